@@ -1,0 +1,57 @@
+# Installs what the build and the tests need, when it is missing. Sourced by scripts/test and scripts/run.
+# As root it installs with apt-get; otherwise it names the packages and stops.
+
+voxlet_native_packages=(cmake make g++ pkg-config zlib1g-dev libbz2-dev libgtest-dev googletest
+                        libbenchmark-dev)
+voxlet_windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
+                         libz-mingw-w64-dev dpkg-dev wine wine32:i386 wine64 fonts-wine xvfb xauth)
+
+voxlet_missing_packages() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed$' || echo "$p"
+  done
+}
+
+voxlet_have_deb_src() {
+  grep -rqsE '^(deb-src |Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/
+}
+
+# Adds source entries mirroring the binary ones, for `apt-get source bzip2`.
+voxlet_add_deb_src() {
+  local f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    case "$f" in *voxlet-deb-src.sources) continue ;; esac
+    sed -n 's/^Types: deb$/Types: deb-src/;p' "$f"
+    echo
+  done > /etc/apt/sources.list.d/voxlet-deb-src.sources
+  [ -s /etc/apt/sources.list.d/voxlet-deb-src.sources ] || rm -f /etc/apt/sources.list.d/voxlet-deb-src.sources
+  if [ -f /etc/apt/sources.list ]; then
+    sed -n 's/^deb \(.*\)$/deb-src \1/p' /etc/apt/sources.list > /etc/apt/sources.list.d/voxlet-deb-src.list
+    [ -s /etc/apt/sources.list.d/voxlet-deb-src.list ] || rm -f /etc/apt/sources.list.d/voxlet-deb-src.list
+  fi
+}
+
+# voxlet_setup [extra packages...]
+voxlet_setup() {
+  local need_update=0 missing
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    if [ "$(id -u)" -eq 0 ]; then dpkg --add-architecture i386; need_update=1
+    else echo "voxlet: run 'dpkg --add-architecture i386' as root first" >&2; return 1; fi
+  fi
+  if ! voxlet_have_deb_src; then
+    if [ "$(id -u)" -eq 0 ]; then voxlet_add_deb_src; need_update=1
+    else echo "voxlet: add a deb-src line to the APT sources (needed for 'apt-get source bzip2')" >&2; return 1; fi
+  fi
+  missing=$(voxlet_missing_packages "${voxlet_native_packages[@]}" "${voxlet_windows_packages[@]}" "$@")
+  if [ -n "$missing" ] || [ $need_update -eq 1 ]; then
+    if [ "$(id -u)" -ne 0 ]; then
+      echo "voxlet: please install these packages first (apt-get install as root):" $missing >&2
+      return 1
+    fi
+    echo "voxlet: installing" $missing
+    apt-get update -qq
+    [ -z "$missing" ] || DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $missing
+  fi
+}

@@ -1,0 +1,38 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "rtl/Buffer.h"
+#include "ripper/MediaKinds.h"
+
+namespace rtl { class TStream; }
+
+namespace ripper {
+
+// One piece of an entry: where it starts and how many bytes it takes.
+struct TPiece {
+  std::int32_t Offset = 0;
+  std::int32_t Length = 0;
+  friend bool operator==(const TPiece&, const TPiece&) = default;
+};
+
+using TOffsetList = std::vector<std::int32_t>;
+using TPieceList = std::vector<TPiece>;
+
+// Every offset o (o + 4 <= Size) at which Signature occurs in the first Size bytes of Entry, in
+// ascending order. Moves the stream's position; never changes its content.
+TOffsetList FindSignatures(rtl::TStream& Entry, std::int32_t Size, const TSignature& Signature);
+
+// One piece per offset, each running to the next offset or to Size.
+TPieceList CutPieces(const TOffsetList& Offsets, std::int32_t Size);
+
+struct TPieceBytes {
+  rtl::TBuffer Buffer;  // exactly the piece's length; its content means nothing unless Ok
+  bool Ok = false;
+};
+
+// Reads one piece into a buffer of its own. A failing or short read gives Ok false and never
+// throws; only a buffer that cannot be had raises EOutOfMemory.
+TPieceBytes ReadPiece(rtl::TStream& Entry, const TPiece& Piece);
+
+}  // namespace ripper

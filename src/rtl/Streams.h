@@ -1,0 +1,95 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "rtl/FileHandle.h"
+
+namespace rtl {
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+// A sequence of bytes with a position. Read and Write move what they can and say how much;
+// ReadBuffer and WriteBuffer insist on the whole count and raise the stream errors otherwise.
+class TStream {
+public:
+  virtual ~TStream() = default;
+  TStream() = default;
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
+
+  virtual std::int32_t Read(void* Buffer, std::int32_t Count) = 0;
+  virtual std::int32_t Write(const void* Buffer, std::int32_t Count) = 0;
+  virtual std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) = 0;
+
+  std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(std::int64_t Value) { Seek(Value, TSeekOrigin::soBeginning); }
+  virtual std::int64_t Size();
+  virtual void SetSize(std::int64_t NewSize);
+
+  void ReadBuffer(void* Buffer, std::int64_t Count);
+  void WriteBuffer(const void* Buffer, std::int64_t Count);
+  // Copies Count bytes from Source's position; a Count of 0 copies all of Source from its start.
+  // Returns the number of bytes copied.
+  std::int64_t CopyFrom(TStream& Source, std::int64_t Count);
+};
+
+// A stream in one growable block of memory.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+  ~TMemoryStream() override;
+
+  std::int32_t Read(void* Buffer, std::int32_t Count) override;
+  std::int32_t Write(const void* Buffer, std::int32_t Count) override;
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+  std::int64_t Size() override { return FSize; }
+  void SetSize(std::int64_t NewSize) override;
+
+  uint8_t* Memory() noexcept { return FMemory; }
+  const uint8_t* Memory() const noexcept { return FMemory; }
+  void Clear();
+  void LoadFromStream(TStream& Source);
+  void SaveToStream(TStream& Target);
+  void LoadFromFile(const std::string& FileName);
+  void SaveToFile(const std::string& FileName);
+
+private:
+  void SetCapacity(std::int64_t NewCapacity);
+
+  uint8_t* FMemory = nullptr;
+  std::int64_t FSize = 0;
+  std::int64_t FCapacity = 0;
+  std::int64_t FPosition = 0;
+};
+
+// File open modes: one access mode or'ed with one share mode, or fmCreate alone.
+enum : std::uint16_t {
+  fmOpenRead = 0x0000,
+  fmOpenWrite = 0x0001,
+  fmOpenReadWrite = 0x0002,
+  fmShareCompat = 0x0000,
+  fmShareExclusive = 0x0010,
+  fmShareDenyWrite = 0x0020,
+  fmShareDenyRead = 0x0030,
+  fmShareDenyNone = 0x0040,
+  fmCreate = 0xFF00,
+};
+
+// A stream over an operating-system file, which it opens and closes itself.
+class TFileStream : public TStream {
+public:
+  TFileStream(const std::string& FileName, std::uint16_t Mode);
+  ~TFileStream() override;
+
+  std::int32_t Read(void* Buffer, std::int32_t Count) override;
+  std::int32_t Write(const void* Buffer, std::int32_t Count) override;
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+  void SetSize(std::int64_t NewSize) override;
+  const std::string& FileName() const noexcept { return FFileName; }
+
+private:
+  std::string FFileName;
+  sys::THandle FHandle = sys::InvalidHandle;
+};
+
+}  // namespace rtl

@@ -1,0 +1,65 @@
+#include "rtl/FileHandle.h"
+
+#include <windows.h>
+
+namespace rtl::sys {
+
+namespace {
+
+HANDLE H(THandle Handle) { return reinterpret_cast<HANDLE>(Handle); }
+
+THandle Wrap(HANDLE Handle) {
+  return Handle == INVALID_HANDLE_VALUE ? InvalidHandle : reinterpret_cast<THandle>(Handle);
+}
+
+DWORD ShareMode(TShare Share) {
+  switch (Share) {
+    case TShare::Exclusive: return 0;
+    case TShare::DenyWrite: return FILE_SHARE_READ;
+    case TShare::DenyRead: return FILE_SHARE_WRITE;
+    case TShare::DenyNone: return FILE_SHARE_READ | FILE_SHARE_WRITE;
+    case TShare::Compat: break;
+  }
+  return 0;
+}
+
+}  // namespace
+
+THandle FileOpen(const std::string& Path, TAccess Access, TShare Share) {
+  DWORD access = Access == TAccess::Read    ? GENERIC_READ
+                 : Access == TAccess::Write ? GENERIC_WRITE
+                                            : GENERIC_READ | GENERIC_WRITE;
+  return Wrap(CreateFileA(Path.c_str(), access, ShareMode(Share), nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+THandle FileCreate(const std::string& Path) {
+  return Wrap(CreateFileA(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                          FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+std::int32_t FileRead(THandle Handle, void* Buffer, std::int32_t Count) {
+  DWORD n = 0;
+  if (!ReadFile(H(Handle), Buffer, static_cast<DWORD>(Count), &n, nullptr)) return -1;
+  return static_cast<std::int32_t>(n);
+}
+
+std::int32_t FileWrite(THandle Handle, const void* Buffer, std::int32_t Count) {
+  DWORD n = 0;
+  if (!WriteFile(H(Handle), Buffer, static_cast<DWORD>(Count), &n, nullptr)) return -1;
+  return static_cast<std::int32_t>(n);
+}
+
+std::int64_t FileSeek(THandle Handle, std::int64_t Offset, TSeekFrom Origin) {
+  DWORD method = Origin == TSeekFrom::Beginning ? FILE_BEGIN : Origin == TSeekFrom::Current ? FILE_CURRENT : FILE_END;
+  LARGE_INTEGER to, now;
+  to.QuadPart = Offset;
+  if (!SetFilePointerEx(H(Handle), to, &now, method)) return -1;
+  return now.QuadPart;
+}
+
+bool FileTruncate(THandle Handle) { return SetEndOfFile(H(Handle)) != 0; }
+
+void FileClose(THandle Handle) { CloseHandle(H(Handle)); }
+
+}  // namespace rtl::sys

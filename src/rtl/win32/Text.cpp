@@ -1,0 +1,23 @@
+#include "rtl/Text.h"
+
+#include <windows.h>
+
+#include <climits>
+#include <vector>
+
+namespace rtl {
+
+int AnsiCompareText(const std::string& A, const std::string& B) {
+  if (A.size() > INT_MAX || B.size() > INT_MAX) return A < B ? -1 : A > B ? 1 : 0;
+  const int r = CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, A.data(), static_cast<int>(A.size()),
+                               B.data(), static_cast<int>(B.size()));
+  return r - CSTR_EQUAL;
+}
+
+std::string AnsiLowerCase(const std::string& S) {
+  std::string out(S);
+  if (!out.empty()) CharLowerBuffA(out.data(), static_cast<DWORD>(out.size()));
+  return out;
+}
+
+}  // namespace rtl

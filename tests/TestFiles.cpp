@@ -1,0 +1,56 @@
+#include "TestFiles.h"
+
+#include <atomic>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace testing_support {
+
+namespace {
+
+std::string ToWindows(std::string S) {
+  for (char& c : S)
+    if (c == '/') c = '\\';
+  return S;
+}
+
+std::filesystem::path ToNative(const std::string& S) {
+#ifdef _WIN32
+  return std::filesystem::path(S);
+#else
+  std::string p = S;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return std::filesystem::path(p);
+#endif
+}
+
+}  // namespace
+
+TTempFolder::TTempFolder() {
+  static std::atomic<unsigned> counter{0};
+#ifdef _WIN32
+  const unsigned long pid = GetCurrentProcessId();
+#else
+  const unsigned long pid = static_cast<unsigned long>(getpid());
+#endif
+  std::random_device rd;
+  auto base = std::filesystem::temp_directory_path() /
+              ("voxlet-test-" + std::to_string(pid) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
+  std::filesystem::create_directories(base);
+  FPath = ToWindows(base.string());
+}
+
+TTempFolder::~TTempFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(ToNative(FPath), ec);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,22 @@
+#pragma once
+#include <string>
+
+namespace testing_support {
+
+// A fresh, empty folder for one test, removed with everything in it when the object goes.
+// Path() is a Windows-style path ending without a backslash, usable by the platform layer.
+class TTempFolder {
+public:
+  TTempFolder();
+  ~TTempFolder();
+  TTempFolder(const TTempFolder&) = delete;
+  TTempFolder& operator=(const TTempFolder&) = delete;
+
+  const std::string& Path() const { return FPath; }
+  std::string File(const std::string& Name) const { return FPath + "\\" + Name; }
+
+private:
+  std::string FPath;
+};
+
+}  // namespace testing_support

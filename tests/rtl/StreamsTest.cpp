@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "TestFiles.h"
+#include "rtl/Buffer.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Streams.h"
+
+using namespace rtl;
+
+namespace {
+
+std::string Contents(TMemoryStream& S) {
+  return std::string(reinterpret_cast<const char*>(S.Memory()), static_cast<size_t>(S.Size()));
+}
+
+void Put(TStream& S, const std::string& Bytes) { S.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size())); }
+
+// Delivers at most Limit bytes in all, then nothing: a stream that runs dry early.
+class TShortStream : public TStream {
+public:
+  TShortStream(std::string Bytes, std::int64_t Limit) : FBytes(std::move(Bytes)), FLimit(Limit) {}
+  std::int32_t Read(void* Buffer, std::int32_t Count) override {
+    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, FLimit - FPos));
+    std::memcpy(Buffer, FBytes.data() + FPos, static_cast<size_t>(n));
+    FPos += n;
+    return static_cast<std::int32_t>(n);
+  }
+  std::int32_t Write(const void*, std::int32_t) override { return 0; }
+  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override {
+    FPos = Origin == TSeekOrigin::soBeginning ? Offset
+           : Origin == TSeekOrigin::soCurrent ? FPos + Offset
+                                              : static_cast<std::int64_t>(FBytes.size()) + Offset;
+    return FPos;
+  }
+
+private:
+  std::string FBytes;
+  std::int64_t FLimit;
+  std::int64_t FPos = 0;
+};
+
+}  // namespace
+
+TEST(MemoryStream, WritesReadsAndSeeksLikeAFile) {
+  TMemoryStream s;
+  Put(s, "hello world");
+  EXPECT_EQ(s.Size(), 11);
+  EXPECT_EQ(s.Position(), 11);
+  s.SetPosition(6);
+  char buf[8] = {};
+  EXPECT_EQ(s.Read(buf, 8), 5);  // only what is there
+  EXPECT_EQ(std::string(buf, 5), "world");
+  EXPECT_EQ(s.Read(buf, 8), 0);
+  EXPECT_EQ(s.Seek(-5, TSeekOrigin::soEnd), 6);
+  Put(s, "W");
+  EXPECT_EQ(Contents(s), "hello World");
+}
+
+TEST(MemoryStream, WritingPastTheEndFillsTheGapWithZeros) {
+  TMemoryStream s;
+  Put(s, "ab");
+  s.SetPosition(5);
+  Put(s, "c");
+  EXPECT_EQ(Contents(s), std::string("ab\0\0\0c", 6));
+}
+
+TEST(MemoryStream, SetSizeShrinksAndClampsThePosition) {
+  TMemoryStream s;
+  Put(s, "0123456789");
+  s.SetSize(4);
+  EXPECT_EQ(s.Position(), 4);
+  EXPECT_EQ(Contents(s), "0123");
+  s.SetSize(0);
+  EXPECT_EQ(s.Size(), 0);
+  EXPECT_EQ(s.Memory(), nullptr);
+}
+
+TEST(MemoryStream, ManySmallWritesKeepEveryByte) {
+  TMemoryStream s;
+  std::string expected;
+  for (int i = 0; i < 100000; ++i) {
+    const char c = static_cast<char>(i * 7);
+    s.WriteBuffer(&c, 1);
+    expected += c;
+  }
+  EXPECT_EQ(Contents(s), expected);
+}
+
+TEST(MemoryStream, ASizeThatCannotBeHadRaisesOutOfMemory) {
+  TMemoryStream s;
+  Put(s, "keep");
+  const std::int64_t huge = std::numeric_limits<std::int64_t>::max() / 2;
+  EXPECT_THROW(s.SetSize(huge), EOutOfMemory);
+  EXPECT_EQ(Contents(s), "keep");  // nothing lost
+  try {
+    s.SetSize(huge);
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), "M\xE9moire insuffisante");
+  }
+  EXPECT_THROW(TBuffer(std::numeric_limits<size_t>::max() / 2), EOutOfMemory);
+}
+
+TEST(Stream, ReadBufferAndWriteBufferInsistOnTheWholeCount) {
+  TShortStream dry("abcdef", 3);
+  char buf[6];
+  try {
+    dry.ReadBuffer(buf, 6);
+    FAIL() << "no error";
+  } catch (const EReadError& e) {
+    EXPECT_EQ(e.Message(), "Erreur de lecture du flux");
+  }
+  try {
+    dry.WriteBuffer(buf, 1);
+    FAIL() << "no error";
+  } catch (const EWriteError& e) {
+    EXPECT_EQ(e.Message(), "Erreur d'\xE9" "criture du flux");
+  }
+  TMemoryStream s;
+  EXPECT_NO_THROW(s.ReadBuffer(buf, 0));
+}
+
+// CopyFrom behaves the same whether the source lends its memory or must be read.
+class CopyFromTest : public ::testing::TestWithParam<bool> {
+protected:
+  std::unique_ptr<TStream> Source(const std::string& Bytes, std::int64_t Limit = -1) {
+    if (GetParam()) {
+      auto m = std::make_unique<TMemoryStream>();
+      Put(*m, Limit < 0 ? Bytes : Bytes.substr(0, static_cast<size_t>(Limit)));
+      return m;
+    }
+    return std::make_unique<TShortStream>(Bytes, Limit < 0 ? static_cast<std::int64_t>(Bytes.size()) : Limit);
+  }
+};
+
+TEST_P(CopyFromTest, CountZeroCopiesTheWholeSourceFromItsStart) {
+  auto src = Source("0123456789");
+  src->SetPosition(7);
+  TMemoryStream dst;
+  Put(dst, ">");
+  EXPECT_EQ(dst.CopyFrom(*src, 0), 10);
+  EXPECT_EQ(Contents(dst), ">0123456789");
+}
+
+TEST_P(CopyFromTest, CopiesCountBytesFromThePosition) {
+  std::string big(200000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 31 + 5);
+  auto src = Source(big);
+  src->SetPosition(3);
+  TMemoryStream dst;
+  EXPECT_EQ(dst.CopyFrom(*src, 150000), 150000);
+  EXPECT_EQ(Contents(dst), big.substr(3, 150000));
+  EXPECT_EQ(src->Position(), 150003);
+}
+
+TEST_P(CopyFromTest, AShortSourceRaisesTheReadError) {
+  auto src = Source(std::string(100, 'x'), 40);
+  TMemoryStream dst;
+  EXPECT_THROW(dst.CopyFrom(*src, 100), EReadError);
+  EXPECT_LE(dst.Size(), 40);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, CopyFromTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "MemorySource" : "ReadSource"; });
+
+TEST(FileStream, CreateWriteReopenAndRead) {
+  testing_support::TTempFolder dir;
+  const std::string name = dir.File("data.bin");
+  {
+    TFileStream f(name, fmCreate);
+    Put(f, "file contents");
+    EXPECT_EQ(f.Size(), 13);
+  }
+  TFileStream f(name, fmOpenRead | fmShareDenyNone);
+  EXPECT_EQ(f.Size(), 13);
+  f.SetPosition(5);
+  char buf[8];
+  f.ReadBuffer(buf, 8);
+  EXPECT_EQ(std::string(buf, 8), "contents");
+  EXPECT_THROW(f.ReadBuffer(buf, 1), EReadError);
+  EXPECT_THROW(Put(f, "x"), EWriteError);  // opened for reading only
+
+  TMemoryStream m;
+  m.LoadFromFile(name);
+  EXPECT_EQ(Contents(m), "file contents");
+}
+
+TEST(FileStream, SetSizeCutsTheFile) {
+  testing_support::TTempFolder dir;
+  const std::string name = dir.File("cut.bin");
+  TFileStream f(name, fmCreate);
+  Put(f, "0123456789");
+  f.SetSize(4);
+  EXPECT_EQ(f.Size(), 4);
+  EXPECT_EQ(f.Position(), 4);
+}
+
+TEST(FileStream, OpenAndCreateErrorsNameTheFile) {
+  testing_support::TTempFolder dir;
+  const std::string missing = dir.File("missing.jar");
+  try {
+    TFileStream f(missing, fmOpenRead | fmShareDenyNone);
+    FAIL() << "opened a missing file";
+  } catch (const EFOpenError& e) {
+    EXPECT_EQ(e.Message(), "Impossible d'ouvrir le fichier " + missing);
+  }
+  const std::string nowhere = dir.File("no\\such\\folder.bin");
+  try {
+    TFileStream f(nowhere, fmCreate);
+    FAIL() << "created a file in a missing folder";
+  } catch (const EFCreateError& e) {
+    EXPECT_EQ(e.Message(), "Impossible de cr\xE9" "er le fichier " + nowhere);
+  }
+  EXPECT_THROW(TFileStream(dir.Path(), fmOpenRead), EFOpenError);  // a folder is no file
+}
