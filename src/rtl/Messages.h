@@ -10,6 +10,7 @@ inline constexpr const char* SFOpenError = "Impossible d'ouvrir le fichier %s";
 inline constexpr const char* SFCreateError = "Impossible de cr\xE9" "er le fichier %s";
 inline constexpr const char* SListIndexError = "Index de liste hors limites (%d)";
 inline constexpr const char* SOutOfMemory = "M\xE9moire insuffisante";
-inline constexpr const char* SInvalidSeek = "D\xE9placement de flux incorrect";
+inline constexpr const char* SDateEncodeError = "Argument de codage de date incorrect";
+inline constexpr const char* STimeEncodeError = "Argument de codage d'heure incorrect";
 
 }  // namespace rtl::msg

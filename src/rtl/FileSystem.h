@@ -1,0 +1,28 @@
+#pragma once
+// What the program asks of the file system. Paths are Windows paths; each back end maps them.
+#include <cstdint>
+#include <string>
+
+namespace rtl {
+
+// DOS file attributes, as directory search reports them.
+enum : std::uint32_t {
+  faReadOnly = 0x01,
+  faHidden = 0x02,
+  faSysFile = 0x04,
+  faDirectory = 0x10,
+  faArchive = 0x20,
+  faAnyFile = 0x3F,
+};
+
+struct TFileInfo {
+  std::string Name;        // the last part of the path
+  std::uint32_t Attr = 0;  // fa... bits
+  std::int64_t Size = 0;
+  double Time = 0;         // last modification, local time
+};
+
+// Looks one file or folder up by its exact path. False when there is none.
+bool FindFile(const std::string& Path, TFileInfo& Info);
+
+}  // namespace rtl

@@ -1,0 +1,45 @@
+#include "rtl/FileSystem.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "rtl/DateTime.h"
+
+namespace rtl {
+
+namespace {
+
+std::string NativePath(std::string Path) {
+  std::replace(Path.begin(), Path.end(), '\\', '/');
+  return Path;
+}
+
+double LocalDateTime(std::time_t T) {
+  std::tm tm{};
+  localtime_r(&T, &tm);
+  double d = 0, t = 0;
+  TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);
+  TryEncodeTime(tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), 0, t);
+  return d + t;
+}
+
+}  // namespace
+
+bool FindFile(const std::string& Path, TFileInfo& Info) {
+  const std::string native = NativePath(Path);
+  struct stat st {};
+  if (native.empty() || stat(native.c_str(), &st) != 0) return false;
+  const size_t slash = native.find_last_of('/');
+  Info.Name = slash == std::string::npos ? native : native.substr(slash + 1);
+  Info.Attr = S_ISDIR(st.st_mode) ? faDirectory : faArchive;
+  // No write permission for anyone stands for the read-only attribute.
+  if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) Info.Attr |= faReadOnly;
+  if (!Info.Name.empty() && Info.Name[0] == '.') Info.Attr |= faHidden;
+  Info.Size = S_ISDIR(st.st_mode) ? 0 : static_cast<std::int64_t>(st.st_size);
+  Info.Time = LocalDateTime(st.st_mtime);
+  return true;
+}
+
+}  // namespace rtl

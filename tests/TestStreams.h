@@ -1,0 +1,45 @@
+#pragma once
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "rtl/Streams.h"
+
+namespace testing_support {
+
+inline void Fill(rtl::TMemoryStream& S, const std::string& Bytes) {
+  S.Clear();
+  if (!Bytes.empty()) S.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+  S.SetPosition(0);
+}
+
+inline std::string Contents(rtl::TMemoryStream& S) {
+  return std::string(reinterpret_cast<const char*>(S.Memory()), static_cast<size_t>(S.Size()));
+}
+
+inline void WriteFileBytes(const std::string& Path, const std::string& Bytes) {
+  rtl::TFileStream f(Path, rtl::fmCreate);
+  if (!Bytes.empty()) f.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+}
+
+inline std::string ReadFileBytes(const std::string& Path) {
+  rtl::TMemoryStream m;
+  m.LoadFromFile(Path);
+  return Contents(m);
+}
+
+// A folder named by an environment variable (a POSIX path, as the build passes it), in the form
+// the platform layer takes: under Wine the Unix root is drive Z:.
+inline std::string EnvFolder(const char* Variable) {
+  const char* v = std::getenv(Variable);
+  if (!v || !*v) return {};
+  std::string p = v;
+#ifdef _WIN32
+  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+#endif
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  return p;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestStreams.h"
+#include "ZipBuilder.h"
+#include "rtl/Exceptions.h"
+#include "zip/Decompress.h"
+#include "zip/LumZip.h"
+
+using namespace zip;
+using namespace testing_support;
+
+namespace {
+
+std::string Noise(size_t Size, unsigned Seed) {
+  std::mt19937 rng(Seed);
+  std::string s(Size, '\0');
+  // Half random, half repetitive: compressible, but not trivially.
+  for (size_t i = 0; i < Size; ++i) s[i] = (i / 64) % 2 ? static_cast<char>(rng()) : static_cast<char>('a' + i % 7);
+  return s;
+}
+
+// An archive of one entry, opened from memory.
+struct TOneEntry {
+  rtl::TMemoryStream Archive;
+  TLumZip Zip;
+  explicit TOneEntry(const TFixtureEntry& E) {
+    TFixtureArchive a;
+    a.Entries.push_back(E);
+    Fill(Archive, BuildZip(a));
+    Zip.Open(Archive);
+  }
+  TLumZipEntriesEntry& Entry() { return Zip.Entries()[0]; }
+  std::string Extract() {
+    rtl::TMemoryStream out;
+    Entry().ExtractToStream(out);
+    return Contents(out);
+  }
+};
+
+}  // namespace
+
+TEST(Extract, EveryMethodGivesTheOriginalBytes) {
+  struct Case {
+    const char* What;
+    std::uint16_t Method, Flag;
+    size_t Size;
+    bool Descriptor;
+  } cases[] = {
+      {"stored", 0, 0, 5000, false},
+      {"deflate, normal", 8, 0x0000, 300000, false},
+      {"deflate, maximum bits", 8, 0x0002, 70000, false},
+      {"deflate, fast bits", 8, 0x0004, 1000, false},
+      {"deflate, super fast bits", 8, 0x0006, 1, false},
+      {"deflate behind a data descriptor", 8, 0, 20000, true},
+      {"stored behind a data descriptor", 0, 0, 999, true},
+      {"bzip2", 12, 0, 250000, false},
+      {"deflate, empty", 8, 0, 0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string data = Noise(c.Size, static_cast<unsigned>(c.Size));
+    TOneEntry one({.Name = "e.bin", .Data = data, .Method = c.Method, .Flag = c.Flag, .DataDescriptor = c.Descriptor});
+    ASSERT_TRUE(one.Zip.IsZipFile());
+    EXPECT_EQ(one.Extract(), data);
+  }
+}
+
+TEST(Extract, CompressedDataCarryTheZlibHeaderOfTheLevelBits) {
+  struct Case {
+    std::uint16_t Flag;
+    std::uint8_t Second;
+  } cases[] = {{0x0000, 0x9C}, {0x0002, 0xDA}, {0x0004, 0x5E}, {0x0006, 0x01}};
+  for (const auto& c : cases) {
+    TOneEntry one({.Name = "e", .Data = "hello hello hello", .Method = 8, .Flag = c.Flag});
+    rtl::TMemoryStream out;
+    const std::int32_t n = one.Entry().GetCompressedData(out);
+    const std::string bytes = Contents(out);
+    ASSERT_GE(bytes.size(), 2u);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[0]), 0x78);
+    EXPECT_EQ(static_cast<std::uint8_t>(bytes[1]), c.Second);
+    EXPECT_EQ(n, static_cast<std::int32_t>(bytes.size()));
+    EXPECT_EQ(bytes.substr(2), Compress("hello hello hello", 8));
+  }
+  TOneEntry stored({.Name = "s", .Data = "abc", .Method = 0});
+  rtl::TMemoryStream out;
+  EXPECT_EQ(stored.Entry().GetCompressedData(out), 3);
+  EXPECT_EQ(Contents(out), "abc");
+}
+
+TEST(Extract, RecordedSizesThatDisagreeWithTheData) {
+  struct Case {
+    const char* What;
+    std::uint16_t Method;
+    std::string Data;
+    std::int64_t SizeClaim;
+    std::string Expected;
+  } cases[] = {
+      {"stored of size 0", 0, "", -1, ""},
+      {"stored, size 0 recorded but data kept", 0, "all of it", 0, "all of it"},
+      {"deflate claiming more than it holds", 8, "0123456789", 11, ""},
+      {"deflate claiming less than it holds", 8, "0123456789", 4, "0123"},
+      {"bzip2 claiming more than it holds", 12, "0123456789", 20, ""},
+      {"bzip2 claiming less than it holds", 12, "0123456789", 3, "012"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TOneEntry one({.Name = "e", .Data = c.Data, .Method = c.Method, .UncompressedSizeOverride = c.SizeClaim});
+    EXPECT_EQ(one.Extract(), c.Expected);
+  }
+  TOneEntry shortStored({.Name = "e", .Data = "0123456789", .Method = 0, .UncompressedSizeOverride = 50});
+  rtl::TMemoryStream out;
+  EXPECT_THROW(shortStored.Entry().ExtractToStream(out), rtl::EReadError);
+}
+
+TEST(Extract, RefusesWhatItCannotProcess) {
+  struct Case {
+    std::uint16_t Method, Flag;
+  } cases[] = {{9, 0}, {14, 0}, {99, 0}, {0, 0x0001}, {8, 0x0001}};
+  for (const auto& c : cases) {
+    TOneEntry one({.Name = "dir/secret.txt", .Data = "x", .Method = c.Method, .Flag = c.Flag});
+    rtl::TMemoryStream out;
+    Fill(out, "kept");
+    try {
+      one.Entry().ExtractToStream(out);
+      ADD_FAILURE() << "extracted method " << c.Method;
+    } catch (const ELumZipError& e) {
+      EXPECT_EQ(e.Message(), "Cannot process this file: dir/secret.txt ");
+    }
+    EXPECT_EQ(Contents(out), "kept");
+  }
+}
+
+TEST(Extract, CorruptDataRaiseTheCodecsErrorAndWriteNothing) {
+  struct Case {
+    std::uint16_t Method;
+  } cases[] = {{8}, {12}};
+  for (const auto& c : cases) {
+    TFixtureArchive a;
+    a.Entries.push_back({.Name = "bad", .Data = Noise(5000, 3), .Method = c.Method});
+    std::string bytes = BuildZip(a);
+    // Spoil the compressed data behind the 30-byte header and the 3-byte name.
+    for (size_t i = 33 + 10; i < 33 + 60; ++i) bytes[i] = static_cast<char>(~bytes[i]);
+    rtl::TMemoryStream s;
+    Fill(s, bytes);
+    TLumZip zip;
+    zip.Open(s);
+    rtl::TMemoryStream out;
+    Fill(out, "kept");
+    out.SetPosition(4);
+    if (c.Method == 8)
+      EXPECT_THROW(zip.Entries()[0].ExtractToStream(out), EZDecompressionError);
+    else
+      EXPECT_THROW(zip.Entries()[0].ExtractToStream(out), EBZDecompressionError);
+    EXPECT_EQ(Contents(out), "kept");
+  }
+}
+
+TEST(Extract, AppendsAtTheTargetsPosition) {
+  TOneEntry one({.Name = "e", .Data = "payload", .Method = 8});
+  rtl::TMemoryStream out;
+  Fill(out, "0123456789");
+  out.SetPosition(3);
+  one.Entry().ExtractToStream(out);
+  EXPECT_EQ(Contents(out), "012payload");
+}
+
+TEST(Extract, ProgressReportsBytesProducedOfTheEntrysSize) {
+  struct Case {
+    const char* What;
+    std::uint16_t Method;
+    size_t Size;
+    bool Once;
+  } cases[] = {
+      {"small deflate: one block, reported once at 0", 8, 1000, true},
+      {"large deflate: a call per 64 KiB block", 8, 600000, false},
+      {"bzip2: a call per step", 12, 300000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    TOneEntry one({.Name = "e", .Data = Noise(c.Size, 9), .Method = c.Method});
+    std::vector<std::pair<std::int32_t, std::int32_t>> calls;
+    one.Zip.OnDecompressFile = [&](TLumZip* Sender, std::int32_t Current, std::int32_t Total) {
+      EXPECT_EQ(Sender, &one.Zip);
+      calls.emplace_back(Current, Total);
+    };
+    EXPECT_EQ(one.Extract().size(), c.Size);
+    ASSERT_FALSE(calls.empty());
+    if (c.Once) {
+      EXPECT_EQ(calls.size(), 1u);
+    } else {
+      EXPECT_GT(calls.size(), 1u);
+    }
+    if (c.Method == 8) {
+      EXPECT_EQ(calls.front().first, 0);
+    }
+    for (size_t i = 0; i < calls.size(); ++i) {
+      EXPECT_EQ(calls[i].second, static_cast<std::int32_t>(c.Size));
+      if (i) {
+        EXPECT_GE(calls[i].first, calls[i - 1].first);
+      }
+    }
+    EXPECT_EQ(one.Zip.CurrentEntrySize(), static_cast<std::int32_t>(c.Size));
+  }
+  // Stored entries report nothing.
+  TOneEntry stored({.Name = "s", .Data = "abc", .Method = 0});
+  int storedCalls = 0;
+  stored.Zip.OnDecompressFile = [&](TLumZip*, std::int32_t, std::int32_t) { ++storedCalls; };
+  stored.Extract();
+  EXPECT_EQ(storedCalls, 0);
+}
