@@ -28,18 +28,23 @@ inline std::string ReadFileBytes(const std::string& Path) {
   return Contents(m);
 }
 
-// A folder named by an environment variable (a POSIX path, as the build passes it), in the form
-// the platform layer takes: under Wine the Unix root is drive Z:.
+// A folder named by an environment variable (a POSIX path, as the build passes it), usable with
+// std::filesystem: under Wine the Unix root is drive Z:.
 inline std::string EnvFolder(const char* Variable) {
   const char* v = std::getenv(Variable);
   if (!v || !*v) return {};
   std::string p = v;
 #ifdef _WIN32
-  if (!p.empty() && p[0] == '/') p = "Z:" + p;
+  if (p[0] == '/') p = "Z:" + p;
 #endif
-  for (char& c : p)
-    if (c == '/') c = '\\';
   return p;
+}
+
+// A path in the form the platform layer takes (backslashes).
+inline std::string WindowsPath(std::string P) {
+  for (char& c : P)
+    if (c == '/') c = '\\';
+  return P;
 }
 
 }  // namespace testing_support

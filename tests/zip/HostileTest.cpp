@@ -104,7 +104,8 @@ TEST(Hostile, RecordsThatPointPastTheEnd) {
 
 // Another ZIP project's collection of odd and broken archives.
 TEST(Hostile, PeerArchives) {
-  const std::string folder = EnvFolder("VOXLET_PEER_ZIPS");
+  const std::string source = EnvFolder("VOXLET_SOURCE_DIR");
+  const std::string folder = source.empty() ? source : source + "/../shared/peer-zips/libzip";
   if (folder.empty() || !std::filesystem::exists(folder)) GTEST_SKIP() << "peer archives not available";
   int files = 0;
   for (const auto& item : std::filesystem::directory_iterator(folder)) {
@@ -113,7 +114,7 @@ TEST(Hostile, PeerArchives) {
     ++files;
     SCOPED_TRACE(name);
     rtl::TMemoryStream s;
-    s.LoadFromFile(name);
+    s.LoadFromFile(WindowsPath(name));
     try {
       OpenAndExtractAll(s);
     } catch (const rtl::Exception& e) {
