@@ -72,4 +72,3 @@ void BM_MemchrFirstByte(benchmark::State& State) {
 
 BENCHMARK(BM_FindSignatures)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemchrFirstByte)->DenseRange(0, 7)->Unit(benchmark::kMillisecond);
-BENCHMARK_MAIN();

@@ -109,24 +109,35 @@ void TMemoryStream::SetCapacity(std::int64_t NewCapacity) {
   FCapacity = NewCapacity;
 }
 
+void TMemoryStream::GrowCapacity(std::int64_t NeededSize) {
+  if (NeededSize <= FCapacity) return;
+  // Grow by a quarter at least, so that appending many small writes stays linear.
+  std::int64_t want = std::max<std::int64_t>(NeededSize, FCapacity + FCapacity / 4);
+  want = (want + 0xFFF) & ~std::int64_t{0xFFF};
+  try {
+    SetCapacity(want);
+  } catch (const EOutOfMemory&) {
+    SetCapacity(NeededSize);  // the generous size failed; the exact one may not
+  }
+}
+
+// Shrinking keeps the memory for the next growth; Clear gives it back.
 void TMemoryStream::SetSize(std::int64_t NewSize) {
   if (NewSize < 0) NewSize = 0;
-  const std::int64_t old = FSize;
-  if (NewSize > FCapacity) {
-    // Grow by a quarter at least, so that appending many small writes stays linear.
-    std::int64_t want = std::max<std::int64_t>(NewSize, FCapacity + FCapacity / 4);
-    want = (want + 0xFFF) & ~std::int64_t{0xFFF};
-    try {
-      SetCapacity(want);
-    } catch (const EOutOfMemory&) {
-      SetCapacity(NewSize);  // the generous size failed; the exact one may not
-    }
-  } else if (NewSize == 0) {
-    SetCapacity(0);
-  }
-  if (NewSize > old) std::memset(FMemory + old, 0, static_cast<size_t>(NewSize - old));
+  GrowCapacity(NewSize);
+  if (NewSize > FSize) std::memset(FMemory + FSize, 0, static_cast<size_t>(NewSize - FSize));
   FSize = NewSize;
   if (FPosition > FSize) FPosition = FSize;
+}
+
+uint8_t* TMemoryStream::Reserve(std::int64_t Count) {
+  GrowCapacity(FSize + std::max<std::int64_t>(Count, 0));
+  return FMemory + FSize;
+}
+
+void TMemoryStream::Commit(std::int64_t Count) {
+  FSize += std::clamp<std::int64_t>(Count, 0, FCapacity - FSize);
+  FPosition = FSize;
 }
 
 std::int32_t TMemoryStream::Read(void* Buffer, std::int32_t Count) {
@@ -141,9 +152,10 @@ std::int32_t TMemoryStream::Write(const void* Buffer, std::int32_t Count) {
   if (FPosition < 0 || Count <= 0) return 0;
   const std::int64_t end = FPosition + Count;
   if (end > FSize) {
-    const std::int64_t pos = FPosition;
-    SetSize(end);
-    FPosition = pos;
+    GrowCapacity(end);
+    // Only a gap between the old end and the position needs filling; the rest is written now.
+    if (FPosition > FSize) std::memset(FMemory + FSize, 0, static_cast<size_t>(FPosition - FSize));
+    FSize = end;
   }
   std::memcpy(FMemory + FPosition, Buffer, static_cast<size_t>(Count));
   FPosition = end;

@@ -53,8 +53,15 @@ public:
   void LoadFromFile(const std::string& FileName);
   void SaveToFile(const std::string& FileName);
 
+  // For producers that write in place: Reserve makes room for at least Count bytes behind the
+  // end and returns where they go; Commit then appends the Count bytes written there and moves
+  // the position behind them.
+  uint8_t* Reserve(std::int64_t Count);
+  void Commit(std::int64_t Count);
+
 private:
   void SetCapacity(std::int64_t NewCapacity);
+  void GrowCapacity(std::int64_t NeededSize);
 
   uint8_t* FMemory = nullptr;
   std::int64_t FSize = 0;

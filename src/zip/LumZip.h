@@ -86,6 +86,10 @@ public:
   void LoadDirectory(rtl::TStream& Stream);
   // The entry's local record; a signature of 0 means the local header is missing.
   TLocalFile ReadLocalRecord(rtl::TStream& Stream, const TLumZipEntriesEntry& Entry, bool HeaderOnly) const;
+  // Where the entry's file data lie in Stream and how many of them the stream holds, as far as
+  // the local header says; the header is returned in Local (signature 0 when missing).
+  void LocateFileData(rtl::TStream& Stream, const TLumZipEntriesEntry& Entry, TLocalFile& Local,
+                      std::int64_t& Start, std::int64_t& Length) const;
 
 private:
   bool FindDirectoryEnd(rtl::TStream& Stream);

@@ -156,6 +156,14 @@ TLocalFile TLumZipEntries::ReadLocalRecord(rtl::TStream& Stream, const TLumZipEn
   return local;
 }
 
+void TLumZipEntries::LocateFileData(rtl::TStream& Stream, const TLumZipEntriesEntry& Entry, TLocalFile& Local,
+                                    std::int64_t& Start, std::int64_t& Length) const {
+  Local = ReadLocalRecord(Stream, Entry, true);
+  Start = Stream.Position();
+  const std::int64_t left = std::max<std::int64_t>(0, Stream.Size() - Start);
+  Length = Local.LocalFileHeaderSignature == LocalFileSignature ? std::min<std::int64_t>(Local.CompressedSize, left) : 0;
+}
+
 bool TLumZipEntries::ScanLocalHeaders(rtl::TStream& Stream) {
   FLocalHeaderCount = 0;
   Clear();

@@ -1,4 +1,6 @@
 // Getting an entry's bytes out of the archive.
+#include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "rtl/Buffer.h"
@@ -19,6 +21,62 @@ std::uint8_t ZlibFlagByte(std::uint16_t Flag) {
   return static_cast<std::uint8_t>(level * 64 + (31 - base % 31));
 }
 
+// What GetCompressedData would write, read in place: the header bytes, then the file data where
+// they lie in the archive. The codecs read from this instead of from a copy in memory.
+class TEntryData : public rtl::TStream {
+public:
+  TEntryData(const std::uint8_t* Header, std::int32_t HeaderLength, rtl::TStream& Archive, std::int64_t Start,
+             std::int64_t Length)
+      : FHeaderLength(HeaderLength), FArchive(Archive), FStart(Start), FLength(Length) {
+    std::memcpy(FHeader, Header, static_cast<size_t>(HeaderLength));
+  }
+
+  std::int32_t Read(void* Buffer, std::int32_t Count) override {
+    auto* out = static_cast<std::uint8_t*>(Buffer);
+    std::int32_t done = 0;
+    while (done < Count && FPosition < FHeaderLength) out[done++] = FHeader[FPosition++];
+    const std::int64_t dataPos = FPosition - FHeaderLength;
+    const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(Count - done, FLength - dataPos));
+    if (want > 0) {
+      FArchive.SetPosition(FStart + dataPos);
+      const std::int32_t n = FArchive.Read(out + done, want);
+      if (n > 0) {
+        done += n;
+        FPosition += n;
+      }
+    }
+    return done;
+  }
+  std::int32_t Write(const void*, std::int32_t) override { return 0; }
+  std::int64_t Seek(std::int64_t Offset, rtl::TSeekOrigin Origin) override {
+    const std::int64_t size = FHeaderLength + FLength;
+    FPosition = Origin == rtl::TSeekOrigin::soBeginning ? Offset
+                : Origin == rtl::TSeekOrigin::soCurrent ? FPosition + Offset
+                                                        : size + Offset;
+    FPosition = std::clamp<std::int64_t>(FPosition, 0, size);
+    return FPosition;
+  }
+
+private:
+  std::uint8_t FHeader[2] = {};
+  std::int32_t FHeaderLength;
+  rtl::TStream& FArchive;
+  std::int64_t FStart, FLength;
+  std::int64_t FPosition = 0;
+};
+
+// Fills Size bytes from the codec; false when it delivers fewer.
+bool ReadExactly(TDecompressionStream& Codec, std::uint8_t* Target, std::uint32_t Size) {
+  std::int64_t got = 0;
+  while (got < Size) {
+    const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(Size - got, 0x40000000));
+    const std::int32_t n = Codec.Read(Target + got, want);
+    if (n <= 0) break;
+    got += n;
+  }
+  return got == Size;
+}
+
 }  // namespace
 
 std::int32_t TLumZipEntriesEntry::GetCompressedData(rtl::TStream& Stream) {
@@ -28,14 +86,16 @@ std::int32_t TLumZipEntriesEntry::GetCompressedData(rtl::TStream& Stream) {
     Stream.WriteBuffer(header, 2);
     count = 2;
   }
-  TLumZip& zip = Owner().Owner();
-  if (!zip.FArchiveStream) return 0;
-  const TLocalFile local = Owner().ReadLocalRecord(*zip.FArchiveStream, *this, false);
+  rtl::TStream* archive = Owner().Owner().FArchiveStream;
+  if (!archive) return 0;
+  TLocalFile local;
+  std::int64_t start, length;
+  Owner().LocateFileData(*archive, *this, local, start, length);
   if (local.LocalFileHeaderSignature != LocalFileSignature) return 0;
-  if (CentralRecord.CompressedSize > 0) {
-    const auto n = static_cast<std::int64_t>(
-        std::min<std::uint64_t>(CentralRecord.CompressedSize, local.CompressedData.size()));
-    Stream.WriteBuffer(local.CompressedData.data(), n);
+  const std::int64_t n = std::min<std::int64_t>(CentralRecord.CompressedSize, length);
+  if (n > 0) {
+    archive->SetPosition(start);
+    Stream.CopyFrom(*archive, n);
     count += static_cast<std::int32_t>(n);
   }
   return count;
@@ -46,13 +106,21 @@ void TLumZipEntriesEntry::ExtractToStream(rtl::TStream& Stream) {
   if ((method != 0 && method != 8 && method != 12) || Encrypted)
     throw ELumZipError("Cannot process this file: " + CentralRecord.FileName + " ");
 
-  rtl::TMemoryStream data;
-  if (GetCompressedData(data) == 0) return;
-  data.SetPosition(0);
-  const std::uint32_t size = CentralRecord.UncompressedSize;
   TLumZip& zip = Owner().Owner();
-  zip.FCurrentEntrySize = static_cast<std::int32_t>(size);
+  if (!zip.FArchiveStream) return;
+  // The same bytes as GetCompressedData gives, without copying them out of the archive.
+  TLocalFile local;
+  std::int64_t start, length;
+  Owner().LocateFileData(*zip.FArchiveStream, *this, local, start, length);
+  if (local.LocalFileHeaderSignature != LocalFileSignature) return;
+  const std::uint8_t header[2] = {0x78, ZlibFlagByte(CentralRecord.GeneralPurposeBitFlag)};
+  const std::int32_t headerLength = method == 8 ? 2 : 0;
+  TEntryData data(header, headerLength, *zip.FArchiveStream, start,
+                  std::min<std::int64_t>(CentralRecord.CompressedSize, length));
+  if (data.Size() == 0) return;  // a stored or bzip2 entry without data
 
+  const std::uint32_t size = CentralRecord.UncompressedSize;
+  zip.FCurrentEntrySize = static_cast<std::int32_t>(size);
   if (method == 0) {
     // A size of 0 copies all there is: the platform's copy counts 0 as "everything".
     Stream.CopyFrom(data, size);
@@ -65,15 +133,14 @@ void TLumZipEntriesEntry::ExtractToStream(rtl::TStream& Stream) {
     codec = std::make_unique<TBZDecompressionStream>(data);
   codec->OnProgress = [&zip](TDecompressionStream& Sender) { zip.DecompressProgress(Sender.Position()); };
   // One read of exactly the recorded size: the codec stops as soon as that many bytes exist.
-  rtl::TBuffer out(size);
-  std::int64_t got = 0;
-  while (got < size) {
-    const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(size - got, 0x40000000));
-    const std::int32_t n = codec->Read(out.Data() + got, want);
-    if (n <= 0) break;
-    got += n;
+  // A memory stream being appended to takes the bytes in place; anything else through a buffer.
+  auto* memory = dynamic_cast<rtl::TMemoryStream*>(&Stream);
+  if (memory && memory->Position() == memory->Size()) {
+    if (ReadExactly(*codec, memory->Reserve(size), size)) memory->Commit(size);
+    return;
   }
-  if (got == size && size > 0) Stream.WriteBuffer(out.Data(), size);
+  rtl::TBuffer out(size);
+  if (ReadExactly(*codec, out.Data(), size)) Stream.WriteBuffer(out.Data(), size);
 }
 
 }  // namespace zip

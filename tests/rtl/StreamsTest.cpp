@@ -77,6 +77,7 @@ TEST(MemoryStream, SetSizeShrinksAndClampsThePosition) {
   EXPECT_EQ(Contents(s), "0123");
   s.SetSize(0);
   EXPECT_EQ(s.Size(), 0);
+  s.Clear();
   EXPECT_EQ(s.Memory(), nullptr);
 }
 
