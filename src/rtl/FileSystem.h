@@ -25,4 +25,13 @@ struct TFileInfo {
 // Looks one file or folder up by its exact path. False when there is none.
 bool FindFile(const std::string& Path, TFileInfo& Info);
 
+// A file (not a folder) of that name exists.
+bool FileExists(const std::string& Path);
+bool DirectoryExists(const std::string& Path);
+// Creates the folder and every missing parent. True when the folder exists afterwards.
+bool ForceDirectories(const std::string& Path);
+bool DeleteFile(const std::string& Path);
+// The current directory, without a trailing backslash (unless it is a root).
+std::string GetCurrentDir();
+
 }  // namespace rtl

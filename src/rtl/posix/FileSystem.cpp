@@ -43,3 +43,44 @@ bool FindFile(const std::string& Path, TFileInfo& Info) {
 }
 
 }  // namespace rtl
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rtl {
+
+bool FileExists(const std::string& Path) {
+  struct stat st {};
+  const std::string native = NativePath(Path);
+  return !native.empty() && stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool DirectoryExists(const std::string& Path) {
+  struct stat st {};
+  const std::string native = NativePath(Path);
+  return !native.empty() && stat(native.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ForceDirectories(const std::string& Path) {
+  std::string native = NativePath(Path);
+  while (native.size() > 1 && native.back() == '/') native.pop_back();
+  if (native.empty()) return false;
+  if (DirectoryExists(native)) return true;
+  const size_t slash = native.find_last_of('/');
+  if (slash != std::string::npos && slash > 0 && !ForceDirectories(native.substr(0, slash))) return false;
+  return mkdir(native.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(native));
+}
+
+bool DeleteFile(const std::string& Path) { return unlink(NativePath(Path).c_str()) == 0; }
+
+std::string GetCurrentDir() {
+  std::string buffer(4096, '\0');
+  if (!getcwd(buffer.data(), buffer.size())) return "\\";
+  buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+  for (char& c : buffer)
+    if (c == '/') c = '\\';
+  return buffer;
+}
+
+}  // namespace rtl

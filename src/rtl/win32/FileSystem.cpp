@@ -1,6 +1,7 @@
 #include "rtl/FileSystem.h"
 
 #include <windows.h>
+#undef DeleteFile  // ours, not the Win32 macro
 
 #include "rtl/DateTime.h"
 
@@ -31,6 +32,39 @@ bool FindFile(const std::string& Path, TFileInfo& Info) {
   Info.Size = (static_cast<std::int64_t>(fd.nFileSizeHigh) << 32) | fd.nFileSizeLow;
   Info.Time = LocalDateTime(fd.ftLastWriteTime);
   return true;
+}
+
+}  // namespace rtl
+
+namespace rtl {
+
+bool FileExists(const std::string& Path) {
+  const DWORD a = GetFileAttributesA(Path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool DirectoryExists(const std::string& Path) {
+  const DWORD a = GetFileAttributesA(Path.c_str());
+  return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool ForceDirectories(const std::string& Path) {
+  std::string p = Path;
+  while (p.size() > 3 && (p.back() == '\\' || p.back() == '/')) p.pop_back();
+  if (p.empty()) return false;
+  if (DirectoryExists(p)) return true;
+  const size_t slash = p.find_last_of("\\/");
+  if (slash != std::string::npos && slash > 0 && !(slash == 2 && p[1] == ':') && !ForceDirectories(p.substr(0, slash)))
+    return false;
+  return CreateDirectoryA(p.c_str(), nullptr) || DirectoryExists(p);
+}
+
+bool DeleteFile(const std::string& Path) { return DeleteFileA(Path.c_str()) != 0; }
+
+std::string GetCurrentDir() {
+  char buffer[MAX_PATH + 1];
+  const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
+  return n == 0 || n > MAX_PATH ? std::string() : std::string(buffer, n);
 }
 
 }  // namespace rtl
