@@ -17,6 +17,8 @@ enum class TSeekFrom { Beginning, Current, End };
 THandle FileOpen(const std::string& Path, TAccess Access, TShare Share);
 // Creates or truncates a file for reading and writing.
 THandle FileCreate(const std::string& Path);
+// Creates a new file for reading and writing, with no other access; fails if the name exists.
+THandle FileCreateNew(const std::string& Path);
 // Both return the number of bytes moved, or -1 on failure.
 std::int32_t FileRead(THandle Handle, void* Buffer, std::int32_t Count);
 std::int32_t FileWrite(THandle Handle, const void* Buffer, std::int32_t Count);

@@ -196,8 +196,8 @@ void TMemoryStream::SaveToFile(const std::string& FileName) {
 // --- TFileStream -----------------------------------------------------------------------------
 
 TFileStream::TFileStream(const std::string& FileName, std::uint16_t Mode) : FFileName(FileName) {
-  if (Mode == fmCreate) {
-    FHandle = sys::FileCreate(FileName);
+  if (Mode == fmCreate || Mode == fmCreateNew) {
+    FHandle = Mode == fmCreate ? sys::FileCreate(FileName) : sys::FileCreateNew(FileName);
     if (FHandle == sys::InvalidHandle) throw EFCreateError(Format(msg::SFCreateError, FileName.c_str()));
     return;
   }

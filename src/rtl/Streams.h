@@ -69,7 +69,7 @@ private:
   std::int64_t FPosition = 0;
 };
 
-// File open modes: one access mode or'ed with one share mode, or fmCreate alone.
+// File open modes: one access mode or'ed with one share mode, or fmCreate or fmCreateNew alone.
 enum : std::uint16_t {
   fmOpenRead = 0x0000,
   fmOpenWrite = 0x0001,
@@ -80,6 +80,7 @@ enum : std::uint16_t {
   fmShareDenyRead = 0x0030,
   fmShareDenyNone = 0x0040,
   fmCreate = 0xFF00,
+  fmCreateNew = 0xFE00,  // a new file only, exclusive; fails if the name exists
 };
 
 // A stream over an operating-system file, which it opens and closes itself.

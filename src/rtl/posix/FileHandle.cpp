@@ -38,6 +38,10 @@ THandle FileCreate(const std::string& Path) {
   return Checked(open(NativePath(Path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }
 
+THandle FileCreateNew(const std::string& Path) {
+  return Checked(open(NativePath(Path).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+}
+
 std::int32_t FileRead(THandle Handle, void* Buffer, std::int32_t Count) {
   ssize_t n;
   do n = read(static_cast<int>(Handle), Buffer, static_cast<size_t>(Count));

@@ -38,6 +38,11 @@ THandle FileCreate(const std::string& Path) {
                           FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
+THandle FileCreateNew(const std::string& Path) {
+  return Wrap(CreateFileA(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                          nullptr));
+}
+
 std::int32_t FileRead(THandle Handle, void* Buffer, std::int32_t Count) {
   DWORD n = 0;
   if (!ReadFile(H(Handle), Buffer, static_cast<DWORD>(Count), &n, nullptr)) return -1;

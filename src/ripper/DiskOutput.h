@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "ripper/Naming.h"
+#include "ripper/PieceOutput.h"
+
+namespace ripper {
+
+// Pieces as files in category folders beside the source (omSourceFolder) or under a folder of
+// the user's (omThisFolder). Folders are made as needed; no existing file is ever replaced.
+class TDiskOutput : public TPieceOutput {
+public:
+  TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string ThisFolder, std::string Base);
+  void Put(TMediaKind Kind, int Number, const TPieceBytes& Piece) override;
+
+private:
+  TOutputMode FMode;
+  std::string FSourcePath, FThisFolder, FBase;
+};
+
+}  // namespace ripper

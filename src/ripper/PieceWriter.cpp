@@ -1,0 +1,32 @@
+#include "ripper/PieceWriter.h"
+
+#include "rtl/Streams.h"
+
+namespace ripper {
+
+namespace {
+
+bool EndOfTrackAt(const std::uint8_t* B, std::int32_t P) { return B[P] == 0xFF && B[P + 1] == 0x2F && B[P + 2] == 0x00; }
+
+}  // namespace
+
+void WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target) {
+  std::int32_t keep = Length;
+  if (Length >= 3 && !EndOfTrackAt(Buffer, Length - 3)) {
+    for (std::int32_t p = Length - 4; p >= 0; --p)
+      if (EndOfTrackAt(Buffer, p)) {
+        keep = p + 3;
+        break;
+      }
+  }
+  Target.WriteBuffer(Buffer, keep);
+}
+
+void WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target) {
+  if (Kind == mkMidi)
+    WriteMidiPiece(Buffer, Length, Target);
+  else
+    Target.WriteBuffer(Buffer, Length);
+}
+
+}  // namespace ripper

@@ -1,0 +1,16 @@
+#pragma once
+#include <cstdint>
+
+#include "ripper/MediaKinds.h"
+
+namespace rtl { class TStream; }
+
+namespace ripper {
+
+// Writes a piece as its kind wants it: MIDI through the end-of-track trim, the rest byte for byte.
+void WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target);
+// Writes the piece up to and including its last complete end-of-track event (FF 2F 00), or
+// whole when it has none or already ends with one.
+void WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target);
+
+}  // namespace ripper
