@@ -3,7 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "rtl/Buffer.h"
 #include "rtl/Streams.h"
 #include "zip/Decompress.h"
 #include "zip/LumZip.h"
@@ -65,16 +64,24 @@ private:
   std::int64_t FPosition = 0;
 };
 
-// Fills Size bytes from the codec; false when it delivers fewer.
-bool ReadExactly(TDecompressionStream& Codec, std::uint8_t* Target, std::uint32_t Size) {
+// Decompresses Size bytes behind the end of Target, where they become part of the stream only
+// when all of them came. The room grows with what the codec really delivers, so a size field
+// that lies costs no more memory than the data themselves.
+bool InflateBehind(TDecompressionStream& Codec, rtl::TMemoryStream& Target, std::uint32_t Size,
+                   std::int64_t CompressedSize) {
   std::int64_t got = 0;
+  std::int64_t room = std::min<std::int64_t>(Size, std::max<std::int64_t>(std::int64_t{1} << 20, 4 * CompressedSize));
   while (got < Size) {
-    const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(Size - got, 0x40000000));
-    const std::int32_t n = Codec.Read(Target + got, want);
-    if (n <= 0) break;
+    // Earlier output sits in the reserved room and moves along when it grows.
+    std::uint8_t* area = Target.Reserve(room);
+    const auto want = static_cast<std::int32_t>(std::min<std::int64_t>(room - got, 0x40000000));
+    const std::int32_t n = Codec.Read(area + got, want);
+    if (n <= 0) return false;
     got += n;
+    if (got == room) room = std::min<std::int64_t>(Size, room * 2);
   }
-  return got == Size;
+  Target.Commit(Size);
+  return true;
 }
 
 }  // namespace
@@ -132,15 +139,17 @@ void TLumZipEntriesEntry::ExtractToStream(rtl::TStream& Stream) {
   else
     codec = std::make_unique<TBZDecompressionStream>(data);
   codec->OnProgress = [&zip](TDecompressionStream& Sender) { zip.DecompressProgress(Sender.Position()); };
-  // One read of exactly the recorded size: the codec stops as soon as that many bytes exist.
-  // A memory stream being appended to takes the bytes in place; anything else through a buffer.
+  // Exactly the recorded size is asked for: the codec stops as soon as that many bytes exist,
+  // and nothing is written unless all of them do. A memory stream being appended to takes them
+  // in place; anything else through a staging stream.
+  const std::int64_t compressed = data.Size();
   auto* memory = dynamic_cast<rtl::TMemoryStream*>(&Stream);
   if (memory && memory->Position() == memory->Size()) {
-    if (ReadExactly(*codec, memory->Reserve(size), size)) memory->Commit(size);
+    InflateBehind(*codec, *memory, size, compressed);
     return;
   }
-  rtl::TBuffer out(size);
-  if (ReadExactly(*codec, out.Data(), size)) Stream.WriteBuffer(out.Data(), size);
+  rtl::TMemoryStream staging;
+  if (InflateBehind(*codec, staging, size, compressed)) Stream.WriteBuffer(staging.Memory(), size);
 }
 
 }  // namespace zip

@@ -105,11 +105,19 @@ TEST(Extract, RecordedSizesThatDisagreeWithTheData) {
       {"deflate claiming less than it holds", 8, "0123456789", 4, "0123"},
       {"bzip2 claiming more than it holds", 12, "0123456789", 20, ""},
       {"bzip2 claiming less than it holds", 12, "0123456789", 3, "012"},
+      // A lying size costs no memory beyond the real output: no out-of-memory error either.
+      {"deflate claiming 4 GiB - 1", 8, "0123456789", 0xFFFFFFFF, ""},
+      {"bzip2 claiming 4 GiB - 1", 12, "0123456789", 0xFFFFFFFF, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.What);
     TOneEntry one({.Name = "e", .Data = c.Data, .Method = c.Method, .UncompressedSizeOverride = c.SizeClaim});
     EXPECT_EQ(one.Extract(), c.Expected);
+    // The same through a target that is not being appended to.
+    rtl::TMemoryStream out;
+    Fill(out, "kept");
+    one.Entry().ExtractToStream(out);
+    EXPECT_EQ(Contents(out), c.Expected + (c.Expected.size() < 4 ? std::string("kept").substr(c.Expected.size()) : ""));
   }
   TOneEntry shortStored({.Name = "e", .Data = "0123456789", .Method = 0, .UncompressedSizeOverride = 50});
   rtl::TMemoryStream out;
