@@ -11,7 +11,7 @@ namespace ripper {
 class TDiskOutput : public TPieceOutput {
 public:
   TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string ThisFolder, std::string Base);
-  void Put(TMediaKind Kind, int Number, const TPieceBytes& Piece) override;
+  void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) override;
 
 private:
   TOutputMode FMode;

@@ -1,6 +1,11 @@
 #pragma once
+#include <string>
+#include <vector>
+
 #include "ripper/MediaKinds.h"
 #include "ripper/Scanner.h"
+
+namespace zip { class TLumZipEntriesEntry; }
 
 namespace ripper {
 
@@ -10,7 +15,14 @@ public:
   virtual ~TPieceOutput() = default;
   // Number counts the pieces of this kind in this entry from 1. A piece that could not be read
   // (Piece.Ok false) is still announced, so that its name is used up.
-  virtual void Put(TMediaKind Kind, int Number, const TPieceBytes& Piece) = 0;
+  virtual void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) = 0;
+  // Called before the pieces of each entry.
+  virtual void BeginEntry(const zip::TLumZipEntriesEntry&) {}
+  // The files or archive entries written so far, in order.
+  const std::vector<std::string>& Written() const noexcept { return FWritten; }
+
+protected:
+  std::vector<std::string> FWritten;
 };
 
 }  // namespace ripper

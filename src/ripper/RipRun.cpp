@@ -16,43 +16,64 @@ namespace ripper {
 namespace {
 
 // Scans one entry for every kind in the set, in kind order, and hands each piece on.
-void RipEntry(rtl::TMemoryStream& Entry, TMediaKinds Kinds, TPieceOutput& Output) {
+void RipEntry(rtl::TMemoryStream& Entry, TMediaKinds Kinds, TPieceOutput& Output, std::array<int, MediaKindCount>& Count) {
   const auto size = static_cast<std::int32_t>(std::min<std::int64_t>(Entry.Size(), std::numeric_limits<std::int32_t>::max()));
   for (TMediaKind kind : AllMediaKinds) {
     if (!Kinds.Contains(kind)) continue;
     const TPieceList pieces = CutPieces(FindSignatures(Entry, size, KindSignature(kind)), size);
-    for (size_t i = 0; i < pieces.size(); ++i) Output.Put(kind, static_cast<int>(i) + 1, ReadPiece(Entry, pieces[i]));
+    for (size_t i = 0; i < pieces.size(); ++i)
+      Output.Put(kind, static_cast<int>(i) + 1, pieces[i], ReadPiece(Entry, pieces[i]));
+    Count[kind] += static_cast<int>(pieces.size());
   }
 }
 
 }  // namespace
 
-void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd) {
+std::array<int, MediaKindCount> RipEntries(zip::TLumZip& Engine, TMediaKinds Kinds, TPieceOutput& Output) {
+  std::array<int, MediaKindCount> count{};
+  rtl::TMemoryStream entry;  // one for the whole run; it keeps its memory between entries
+  for (int i = 0; i < Engine.Entries().Count(); ++i) {
+    zip::TLumZipEntriesEntry& item = Engine.Entries()[i];
+    entry.SetSize(0);
+    item.ExtractToStream(entry);
+    entry.SetPosition(0);
+    Output.BeginEntry(item);
+    RipEntry(entry, Kinds, Output, count);
+  }
+  return count;
+}
+
+void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd, TRipSummary* Summary) {
+  TRipSummary local;
+  TRipSummary& summary = Summary ? *Summary : local;
+  summary = TRipSummary{};
   std::string name, vendor, version;
   ReadGameDescriptor(Engine, Request.SourcePath, name, vendor, version);  // on failure the strings stay empty
   vendor = rtl::Trim(CleanNamePart(vendor));
   name = rtl::Trim(CleanNamePart(name));
   version = rtl::Trim(CleanNamePart(version));
-  if (!FrontEnd.ConfirmNames(vendor, name, version)) return;
+  if (!FrontEnd.ConfirmNames(vendor, name, version)) {
+    summary.Cancelled = true;
+    return;
+  }
   const std::string base = BaseName(vendor, name, version);
+  summary.BaseName = base;
 
   Engine.Open(Request.SourcePath);
   std::unique_ptr<TPieceOutput> output;
   if (Request.Mode == TOutputMode::omZipFile) {
     Engine.Close();  // the archive output arrives with the writing side of the ZIP component
+    summary.Cancelled = true;
     return;
   }
   output = std::make_unique<TDiskOutput>(Request.Mode, Request.SourcePath, Request.OutputFolder, base);
-
-  {
-    rtl::TMemoryStream entry;  // one for the whole run; it keeps its memory between entries
-    for (int i = 0; i < Engine.Entries().Count(); ++i) {
-      entry.SetSize(0);
-      Engine.Entries()[i].ExtractToStream(entry);
-      entry.SetPosition(0);
-      RipEntry(entry, Request.Kinds, *output);
-    }
+  try {
+    summary.Pieces = RipEntries(Engine, Request.Kinds, *output);
+  } catch (...) {
+    summary.Written = output->Written();  // what was written stays, and is reported
+    throw;
   }
+  summary.Written = output->Written();
   Engine.Close();
 }
 

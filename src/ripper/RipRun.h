@@ -2,7 +2,9 @@
 // One rip run: the game's descriptor, the naming strings confirmed by the user, every entry of the
 // source archive scanned for the chosen kinds, and every piece written to the chosen output.
 // The run touches no window; it asks its front end for the two things only a user can answer.
+#include <array>
 #include <string>
+#include <vector>
 
 #include "ripper/MediaKinds.h"
 #include "ripper/Naming.h"
@@ -27,7 +29,22 @@ public:
   virtual bool ChooseZipFile(const std::string& BaseName, std::string& FileName) = 0;
 };
 
+// What a run did, for front ends that report it.
+struct TRipSummary {
+  bool Cancelled = false;
+  std::string BaseName;
+  std::array<int, MediaKindCount> Pieces{};  // per kind
+  std::vector<std::string> Written;          // files, or the entries of the new archive
+  std::string Archive;                       // the archive saved in omZipFile
+};
+
+class TPieceOutput;
+
 // Errors leave the run as exceptions; what was written until then stays.
-void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd);
+void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd, TRipSummary* Summary = nullptr);
+
+// The scan of an open archive: every entry in directory order, every kind of the set in kind
+// order, every piece handed to Output. Returns the pieces per kind.
+std::array<int, MediaKindCount> RipEntries(zip::TLumZip& Engine, TMediaKinds Kinds, TPieceOutput& Output);
 
 }  // namespace ripper
