@@ -1,0 +1,205 @@
+#include "cli/Batch.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <ostream>
+#include <thread>
+
+#include "cli/Json.h"
+#include "cli/Kinds.h"
+#include "rtl/FileSystem.h"
+#include "rtl/Paths.h"
+#include "rtl/Text.h"
+#include "ripper/RipRun.h"
+#include "zip/LumZip.h"
+
+namespace cli {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers the run's two questions from the command line.
+class TCliFrontEnd : public ripper::TRipFrontEnd {
+public:
+  TCliFrontEnd(const TNameOverrides& Names, std::string ZipFile) : FNames(Names), FZipFile(std::move(ZipFile)) {}
+  bool ConfirmNames(std::string& Vendor, std::string& Name, std::string& Version) override {
+    if (FNames.Vendor) Vendor = *FNames.Vendor;
+    if (FNames.Name) Name = *FNames.Name;
+    if (FNames.Version) Version = *FNames.Version;
+    return true;
+  }
+  bool ChooseZipFile(const std::string&, std::string& FileName) override {
+    FileName = FZipFile;
+    return true;
+  }
+
+private:
+  const TNameOverrides& FNames;
+  std::string FZipFile;
+};
+
+struct TJob {
+  std::string Source;  // as given
+  std::string Path;    // in the core's form
+  std::string Base;
+  std::string ZipFile;
+  std::string Error;   // a planning error: the job is not run
+  ripper::TRipSummary Summary;
+  std::int64_t Size = 0;
+};
+
+void PlanZipFiles(std::vector<TJob>& Jobs, const TRipOptions& O) {
+  const bool intoFolder = Jobs.size() > 1 || rtl::DirectoryExists(CorePath(O.ZipPath));
+  std::map<std::string, int> seen;  // base names so far, ignoring case
+  for (TJob& job : Jobs) {
+    if (!intoFolder) {
+      job.ZipFile = CorePath(O.ZipPath);
+    } else {
+      const int n = ++seen[rtl::AnsiLowerCase(job.Base)];
+      job.ZipFile = rtl::IncludeTrailingBackslash(CorePath(O.ZipPath)) + job.Base +
+                    (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".zip";
+    }
+    if (!O.Overwrite && rtl::FileExists(job.ZipFile))
+      job.Error = "'" + job.ZipFile + "' exists (use --overwrite to replace it)";
+  }
+}
+
+// Archives whose pieces go into the same folder are ripped one after another, in input order,
+// so that their numbers come out the same for any number of jobs.
+std::vector<std::vector<size_t>> Groups(const std::vector<TJob>& Jobs, const TRipOptions& O) {
+  std::vector<std::vector<size_t>> groups;
+  std::map<std::string, size_t> byFolder;
+  for (size_t i = 0; i < Jobs.size(); ++i) {
+    std::string key;
+    if (O.Mode == ripper::TOutputMode::omZipFile)
+      key = std::to_string(i);
+    else if (O.Mode == ripper::TOutputMode::omSourceFolder)
+      key = rtl::AnsiLowerCase(rtl::ExtractFilePath(rtl::ExpandFileName(Jobs[i].Path)) + Jobs[i].Base);
+    else
+      key = rtl::AnsiLowerCase(Jobs[i].Base);
+    const auto [it, fresh] = byFolder.emplace(key, groups.size());
+    if (fresh) groups.emplace_back();
+    groups[it->second].push_back(i);
+  }
+  return groups;
+}
+
+void RunJob(TJob& Job, const TRipOptions& O) {
+  if (!Job.Error.empty()) return;
+  try {
+    zip::TLumZip engine;
+    TCliFrontEnd frontEnd(O.Names, Job.ZipFile);
+    ripper::RipRun({Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir)}, engine, frontEnd, &Job.Summary);
+  } catch (const std::exception& e) {
+    Job.Error = e.what();
+  }
+}
+
+std::string JsonLine(const TJob& Job) {
+  std::string s = "{\"source\":" + JsonString(Job.Source) + ",\"base\":" + JsonString(Job.Base) + ",\"pieces\":{";
+  for (ripper::TMediaKind k : ripper::AllMediaKinds) {
+    if (k) s += ",";
+    s += JsonString(KindWord(k)) + ":" + std::to_string(Job.Summary.Pieces[k]);
+  }
+  s += "},\"written\":[";
+  for (size_t i = 0; i < Job.Summary.Written.size(); ++i)
+    s += (i ? "," : "") + JsonString(SystemPath(Job.Summary.Written[i]));
+  s += "]";
+  if (!Job.Summary.Archive.empty()) s += ",\"archive\":" + JsonString(SystemPath(Job.Summary.Archive));
+  if (!Job.Error.empty()) s += ",\"error\":" + JsonString(Job.Error);
+  return s + "}";
+}
+
+std::string Summary(const TJob& Job) {
+  int total = 0;
+  std::string kinds;
+  for (ripper::TMediaKind k : ripper::AllMediaKinds) {
+    total += Job.Summary.Pieces[k];
+    if (Job.Summary.Pieces[k]) kinds += std::string(kinds.empty() ? "" : ", ") + KindWord(k) + " " + std::to_string(Job.Summary.Pieces[k]);
+  }
+  std::string line = Job.Source + ": " + std::to_string(total) + " pieces";
+  if (!kinds.empty()) line += " (" + kinds + ")";
+  if (!Job.Summary.Archive.empty()) line += " -> " + SystemPath(Job.Summary.Archive);
+  return line;
+}
+
+}  // namespace
+
+std::vector<std::string> CollectArchives(const std::vector<std::string>& Inputs) {
+  std::vector<std::string> archives;
+  for (const std::string& input : Inputs) {
+    std::error_code ec;
+    if (!fs::is_directory(input, ec)) {
+      archives.push_back(input);
+      continue;
+    }
+    std::vector<std::string> found;
+    for (auto it = fs::recursive_directory_iterator(input, fs::directory_options::skip_permission_denied, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+      if (ec) break;
+      if (it->is_regular_file(ec) && rtl::AnsiSameText(it->path().extension().string(), ".jar"))
+        found.push_back(it->path().string());
+    }
+    std::sort(found.begin(), found.end());
+    archives.insert(archives.end(), found.begin(), found.end());
+  }
+  return archives;
+}
+
+int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Progress) {
+  std::vector<TJob> jobs;
+  for (const std::string& source : CollectArchives(O.Inputs)) {
+    TJob job;
+    job.Source = source;
+    job.Path = CorePath(source);
+    job.Base = PlannedBaseName(job.Path, O.Names);
+    rtl::TFileInfo info;
+    if (rtl::FindFile(job.Path, info)) job.Size = info.Size;
+    jobs.push_back(std::move(job));
+  }
+  if (O.Mode == ripper::TOutputMode::omZipFile) PlanZipFiles(jobs, O);
+
+  const auto groups = Groups(jobs, O);
+  std::atomic<size_t> next{0};
+  std::mutex progressLock;
+  size_t done = 0;
+  std::int64_t bytes = 0;
+  const auto worker = [&] {
+    for (size_t g; (g = next++) < groups.size();) {
+      for (size_t i : groups[g]) {
+        RunJob(jobs[i], O);
+        if (!Progress) continue;
+        std::lock_guard<std::mutex> lock(progressLock);
+        ++done;
+        bytes += jobs[i].Size;
+        Err << "\r[" << done << "/" << jobs.size() << "] " << bytes / (1024 * 1024) << " MiB  " << jobs[i].Source
+            << "\x1b[K" << std::flush;
+      }
+    }
+  };
+  const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(groups.size())));
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+  worker();
+  for (auto& t : pool) t.join();
+  if (Progress && !jobs.empty()) Err << "\r\x1b[K" << std::flush;
+
+  int status = 0;
+  for (const TJob& job : jobs) {
+    if (!job.Error.empty()) {
+      Err << job.Source << ": " << job.Error << '\n';
+      status = 1;
+    }
+    if (O.Json)
+      Out << JsonLine(job) << '\n';
+    else if (!O.Quiet && job.Error.empty())
+      Out << Summary(job) << '\n';
+  }
+  return status;
+}
+
+}  // namespace cli

@@ -1,0 +1,104 @@
+#include "cli/Cli.h"
+
+#include <CLI/CLI.hpp>
+
+#include <ostream>
+#include <thread>
+
+#include "cli/Batch.h"
+#include "cli/Inspect.h"
+#include "cli/Kinds.h"
+#include "cli/Options.h"
+
+#ifdef _WIN32
+#include <io.h>
+#define VOXLET_ISATTY(fd) _isatty(fd)
+#else
+#include <unistd.h>
+#define VOXLET_ISATTY(fd) isatty(fd)
+#endif
+
+namespace cli {
+
+namespace {
+
+constexpr const char* DefaultKinds = "midi,amr,png";  // the window's defaults
+
+}  // namespace
+
+int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& Err) {
+  CLI::App app{"Pulls the sounds and pictures out of Java ME game archives.", "voxlet-cli"};
+  app.require_subcommand(1, 1);
+
+  std::vector<std::string> infoArchives;
+  CLI::App* info = app.add_subcommand("info", "Name, vendor, version, size and entries of each archive");
+  info->add_option("ARCHIVE", infoArchives, "game archives")->required();
+
+  std::vector<std::string> listArchives;
+  std::string listKinds = DefaultKinds;
+  TNameOverrides listNames;
+  CLI::App* list = app.add_subcommand("list", "The pieces a rip would write, without writing them");
+  list->add_option("-k,--kinds", listKinds, "kinds to look for");
+  list->add_option("ARCHIVE", listArchives, "game archives")->required();
+
+  TRipOptions rip;
+  std::string ripKinds = DefaultKinds;
+  std::string vendor, name, version;
+  bool beside = false;
+  CLI::App* ripCmd = app.add_subcommand("rip", "Rip archives, or folders of them, into folders or new archives");
+  ripCmd->add_option("-k,--kinds", ripKinds,
+                     "comma list of wav,midi,png,bmp,jpg,mp3,amr,gif, or audio, images, all, none (default midi,amr,png)");
+  CLI::Option* out = ripCmd->add_option("-o,--out", rip.OutDir, "category folders under DIR (default: here)");
+  CLI::Option* besideOpt = ripCmd->add_flag("-s,--beside", beside, "category folders beside each source archive");
+  CLI::Option* zipOpt = ripCmd->add_option("-z,--zip", rip.ZipPath, "one new archive per game: its file, or a folder for several");
+  out->excludes(besideOpt)->excludes(zipOpt);
+  besideOpt->excludes(zipOpt);
+  ripCmd->add_flag("--overwrite", rip.Overwrite, "replace existing archives");
+  CLI::Option* vendorOpt = ripCmd->add_option("--vendor", vendor, "vendor instead of the descriptor's");
+  CLI::Option* nameOpt = ripCmd->add_option("--name", name, "game name instead of the descriptor's");
+  CLI::Option* versionOpt = ripCmd->add_option("--version", version, "version instead of the descriptor's");
+  rip.Jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  ripCmd->add_option("-j,--jobs", rip.Jobs, "archives ripped in parallel (default: the number of cores)")
+      ->check(CLI::PositiveNumber);
+  ripCmd->add_flag("-q,--quiet", rip.Quiet, "only errors");
+  ripCmd->add_flag("--json", rip.Json, "one JSON object per archive");
+  ripCmd->add_option("INPUT", rip.Inputs, "archives or folders")->required();
+
+  try {
+    app.parse(Argc, Argv);
+  } catch (const CLI::ParseError& e) {
+    const int code = app.exit(e, Out, Err);
+    return code == 0 ? 0 : 2;
+  }
+
+  try {
+    if (*info) return Info(infoArchives, Out);
+    if (*list) {
+      const auto kinds = ParseKinds(listKinds);
+      if (!kinds) {
+        Err << "voxlet-cli: unknown kind in '" << listKinds << "'\n" << list->help();
+        return 2;
+      }
+      return List(listArchives, *kinds, listNames, Out, Err);
+    }
+    const auto kinds = ParseKinds(ripKinds);
+    if (!kinds) {
+      Err << "voxlet-cli: unknown kind in '" << ripKinds << "'\n" << ripCmd->help();
+      return 2;
+    }
+    rip.Kinds = *kinds;
+    rip.Mode = *zipOpt ? ripper::TOutputMode::omZipFile
+               : beside ? ripper::TOutputMode::omSourceFolder
+                        : ripper::TOutputMode::omThisFolder;
+    if (*vendorOpt) rip.Names.Vendor = vendor;
+    if (*nameOpt) rip.Names.Name = name;
+    if (*versionOpt) rip.Names.Version = version;
+    const bool progress = !rip.Quiet && &Err == &std::cerr && VOXLET_ISATTY(2);
+    return RipBatch(rip, Out, Err, progress);
+  } catch (const std::exception& e) {
+    Err << "voxlet-cli: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace cli

@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "TestFiles.h"
+#include "TestStreams.h"
+#include "ZipBuilder.h"
+#include "cli/Cli.h"
+#include "cli/Json.h"
+
+using namespace testing_support;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct TResult {
+  int Status;
+  std::string Out, Err;
+};
+
+TResult Cli(std::vector<std::string> Args) {
+  Args.insert(Args.begin(), "voxlet-cli");
+  std::vector<const char*> argv;
+  for (const auto& a : Args) argv.push_back(a.c_str());
+  std::ostringstream out, err;
+  const int status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+// The native form of a test folder path, for std::filesystem and for the tool's arguments.
+std::string Native(const std::string& Path) {
+#ifdef _WIN32
+  return Path;
+#else
+  std::string p = Path;
+  for (char& c : p)
+    if (c == '\\') c = '/';
+  return p;
+#endif
+}
+
+std::string Game(const std::string& Vendor, const std::string& Name, int Variant) {
+  TFixtureArchive a;
+  a.Entries.push_back({.Name = "META-INF/MANIFEST.MF",
+                       .Data = "Manifest-Version: 1.0\nMIDlet-Name: " + Name + "\nMIDlet-Vendor: " + Vendor +
+                               "\nMIDlet-Version: 1.0\n"});
+  std::string media = "\x89PNG" + std::string(40 + Variant, 'p') + "MThd" + std::string(20, 'm') +
+                      std::string("\xFF\x2F\x00", 3) + "tail" + "#!AMR\n" + std::string(10 + Variant, 'a');
+  a.Entries.push_back({.Name = "res/media.bin", .Data = media, .Method = static_cast<std::uint16_t>(Variant % 2 ? 8 : 12)});
+  a.Entries.push_back({.Name = "res/more.bin", .Data = "\x89PNG" + std::string(Variant, 'q'), .Method = 0});
+  return BuildZip(a);
+}
+
+std::map<std::string, std::string> Tree(const std::string& Root) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(Root)) return files;
+  for (const auto& item : fs::recursive_directory_iterator(Root))
+    if (item.is_regular_file())
+      files[fs::relative(item.path(), Root).generic_string()] = ReadFileBytes(WindowsPath(item.path().string()));
+  return files;
+}
+
+struct CliTest : ::testing::Test {
+  TTempFolder Dir;
+  std::string Path(const std::string& Name) { return Native(Dir.File(Name)); }
+  std::string Put(const std::string& Name, const std::string& Bytes) {
+    fs::create_directories(fs::path(Path(Name)).parent_path());
+    WriteFileBytes(Dir.File(Name), Bytes);
+    return Path(Name);
+  }
+};
+
+}  // namespace
+
+TEST_F(CliTest, InfoPrintsEachDescriptor) {
+  const std::string game = Put("space.jar", Game("Acme", "Space Run", 1));
+  const std::string missing = Path("missing.jar");
+  const TResult r = Cli({"info", game, missing});
+  EXPECT_EQ(r.Status, 1);  // the missing one
+  EXPECT_EQ(r.Out, "File: " + game + "\nName: Space Run\nVendor: Acme\nVersion: 1.0\nSize: " +
+                       std::to_string(fs::file_size(game)) + "\nEntries: 3\n\nFile: " + missing +
+                       "\nName: \nVendor: \nVersion: \nSize: 0\nEntries: 0\n");
+  EXPECT_EQ(Cli({"info", game}).Status, 0);
+}
+
+TEST_F(CliTest, ListShowsWhatARipWouldWriteAndWritesNothing) {
+  const std::string game = Put("space.jar", Game("Acme", "Space Run", 2));
+  const TResult r = Cli({"list", "-k", "png,midi", game});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  const std::string base = "Acme - Space Run - 1.0";
+  // Kind order within an entry; lengths as cut, before any trim.
+  EXPECT_EQ(r.Out, "midi\tres/media.bin\t46\t49\t" + base + "\\Midi's\\" + base + " - File 01.mid\n" +
+                       "png\tres/media.bin\t0\t95\t" + base + "\\Png's\\" + base + " - File 01.png\n" +
+                       "png\tres/more.bin\t0\t6\t" + base + "\\Png's\\" + base + " - File 02.png\n");
+  EXPECT_EQ(Tree(Native(Dir.Path())).size(), 1u);  // only the archive
+}
+
+TEST_F(CliTest, RipIntoAFolderAndBesideTheSource) {
+  const std::string game = Put("games/space.jar", Game("Acme", "Space Run", 3));
+  const std::string base = "Acme - Space Run - 1.0";
+  const std::map<std::string, std::string> expected = {
+      {base + "/Png's/" + base + " - File 01.png", "\x89PNG" + std::string(43, 'p') + "MThd" + std::string(20, 'm') +
+                                                       std::string("\xFF\x2F\x00", 3) + "tail" + "#!AMR\n" +
+                                                       std::string(13, 'a')},
+      {base + "/Png's/" + base + " - File 02.png", "\x89PNG" + std::string(3, 'q')},
+      {base + "/Midi's/" + base + " - File 01.mid", "MThd" + std::string(20, 'm') + std::string("\xFF\x2F\x00", 3)},
+      {base + "/Amr's/" + base + " - File 01.amr", "#!AMR\n" + std::string(13, 'a')},
+  };
+  TResult r = Cli({"rip", "-q", "-o", Path("out"), game});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_EQ(Tree(Path("out")), expected);
+
+  r = Cli({"rip", "-s", game});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  auto beside = Tree(Path("games"));
+  beside.erase("space.jar");
+  EXPECT_EQ(beside, expected);
+  EXPECT_EQ(r.Out, game + ": 4 pieces (midi 1, png 2, amr 1)\n");
+}
+
+TEST_F(CliTest, TheOutputIsTheSameForAnyNumberOfJobs) {
+  // Many games, some sharing a vendor, name and version (and so a folder), in nested folders.
+  for (int i = 0; i < 24; ++i)
+    Put("batch/" + std::to_string(i % 3) + "/g" + std::to_string(i) + (i % 5 ? ".jar" : ".JAR"),
+        Game("V" + std::to_string(i % 4), "G" + std::to_string(i % 6), i));
+  Put("batch/readme.txt", "not an archive");
+  const TResult one = Cli({"rip", "-q", "-k", "all", "-j", "1", "-o", Path("one"), Path("batch")});
+  const TResult eight = Cli({"rip", "-q", "-k", "all", "-j", "8", "-o", Path("eight"), Path("batch")});
+  EXPECT_EQ(one.Status, 0) << one.Err;
+  EXPECT_EQ(eight.Status, 0) << eight.Err;
+  const auto a = Tree(Path("one"));
+  EXPECT_EQ(a.size(), 24u * 4);
+  EXPECT_EQ(a, Tree(Path("eight")));
+}
+
+TEST_F(CliTest, FailedArchivesAreReportedAndTheOthersStillRipped) {
+  const std::string good = Put("good.jar", Game("Acme", "Good", 1));
+  std::string corrupt = Game("Acme", "Bad", 1);
+  // Deflate blocks of the reserved type 3: the media entry's data cannot be inflated.
+  corrupt.replace(corrupt.find("res/media.bin") + 13, 8, std::string(8, '\xFF'));
+  const std::string bad = Put("bad.jar", corrupt);
+  const std::string missing = Path("missing.jar");
+  const TResult r = Cli({"rip", "-q", "-o", Path("out"), missing, bad, good});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find(missing + ": File \""), std::string::npos) << r.Err;
+  EXPECT_NE(r.Err.find(bad + ": "), std::string::npos) << r.Err;
+  EXPECT_EQ(r.Err.find(good), std::string::npos) << r.Err;
+  EXPECT_EQ(Tree(Path("out/Acme - Good - 1.0")).size(), 4u);
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwo) {
+  const std::string game = Put("space.jar", Game("Acme", "Space Run", 1));
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"rip"},
+      {"rip", "-k", "png,sound", game},
+      {"rip", "-o", "x", "-s", game},
+      {"rip", "-j", "0", game},
+      {"frobnicate", game},
+  };
+  for (const auto& args : cases) {
+    const TResult r = Cli(args);
+    EXPECT_EQ(r.Status, 2) << ::testing::PrintToString(args);
+    EXPECT_FALSE(r.Err.empty()) << ::testing::PrintToString(args);
+  }
+  EXPECT_EQ(Cli({"--help"}).Status, 0);
+}
+
+TEST_F(CliTest, JsonAndNameOverrides) {
+  const std::string game = Put("space.jar", Game("Acme: Games", "Space Run", 1));
+  const TResult r = Cli({"rip", "--json", "-k", "amr,wav", "--vendor", "Me", "-o", Path("out"), game});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  const std::string base = "Me - Space Run - 1.0";
+#ifdef _WIN32
+  const std::string sep = "\\";
+#else
+  const std::string sep = "/";
+#endif
+  const std::string written = Path("out") + sep + base + sep + "Amr's" + sep + base + " - File 01.amr";
+  EXPECT_EQ(r.Out, "{\"source\":" + cli::JsonString(game) + ",\"base\":\"" + base +
+                       "\",\"pieces\":{\"wav\":0,\"midi\":0,\"png\":0,\"bmp\":0,\"jpg\":0,\"mp3\":0,\"amr\":1,\"gif\":0},"
+                       "\"written\":[" + cli::JsonString(written) + "]}\n");
+  EXPECT_EQ(cli::JsonString("a\"b\\c\n\xE9\x80"), "\"a\\\"b\\\\c\\u000a\\u00e9\\u20ac\"");
+}
