@@ -1,5 +1,6 @@
 #include "ripper/DiskOutput.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "rtl/Exceptions.h"
@@ -14,23 +15,42 @@ TDiskOutput::TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string T
 
 void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBytes& Piece) {
   const std::string folder = PieceFolder(FMode, FSourcePath, FThisFolder, FBase, Kind);
-  rtl::ForceDirectories(folder);  // a folder that could not be made fails the file's creation below
-  const auto taken = [](const std::string& Name) { return rtl::FileExists(Name); };
-  // The file is made new, never over an existing one: when another writer took the name
-  // between the search and the creation, the search goes on from the next number.
+  const auto [state, fresh] = FFolders.try_emplace(folder);
+  TFolder& known = state->second;
+  // A folder that could not be made fails the file's creation below.
+  if (fresh) rtl::ForceDirectories(folder);
+  const auto markTaken = [&known](int N) {
+    known.Taken.insert(N);
+    while (known.Taken.erase(known.TakenUpTo + 1)) ++known.TakenUpTo;
+  };
+  // The first free name from the piece's own number up: a name is taken when it exists. The file
+  // is made new and never over an existing one, so the creation itself is the test; when the name
+  // exists (from an earlier run, or another writer just took it) the count goes on.
   std::unique_ptr<rtl::TFileStream> file;
-  for (int n = Number; !file;) {
-    TFreeName name = FindFreeName(folder, FBase, n, KindExtension(Kind), taken);
+  bool folderRetried = false;
+  for (int n = std::max(Number, known.TakenUpTo + 1); !file;) {
+    if (known.Taken.count(n)) {
+      ++n;
+      continue;
+    }
+    std::string name = PieceFileName(folder, FBase, n, KindExtension(Kind));
     try {
-      file = std::make_unique<rtl::TFileStream>(name.Name, rtl::fmCreateNew);
-      FWritten.push_back(std::move(name.Name));
+      file = std::make_unique<rtl::TFileStream>(name, rtl::fmCreateNew);
+      markTaken(n);
+      FWritten.push_back(std::move(name));
     } catch (const rtl::EFCreateError&) {
-      if (!rtl::FileExists(name.Name)) throw;
-      n = name.Number + 1;
+      if (rtl::FileExists(name) || rtl::DirectoryExists(name)) {
+        markTaken(n++);
+      } else if (!folderRetried) {
+        folderRetried = true;  // the folder may have gone since it was made
+        rtl::ForceDirectories(folder);
+      } else {
+        throw;
+      }
     }
   }
   // A piece that could not be read leaves an empty file under its name.
-  if (Piece.Ok) WritePiece(Kind, Piece.Buffer.Data(), static_cast<std::int32_t>(Piece.Buffer.Size()), *file);
+  if (Piece.Ok) WritePiece(Kind, Piece.Data, Piece.Length, *file);
 }
 
 }  // namespace ripper

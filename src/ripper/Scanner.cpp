@@ -86,11 +86,22 @@ TPieceList CutPieces(const TOffsetList& Offsets, std::int32_t Size) {
 }
 
 TPieceBytes ReadPiece(rtl::TStream& Entry, const TPiece& Piece) {
-  TPieceBytes result{rtl::TBuffer(static_cast<size_t>(std::max(Piece.Length, 0))), false};
+  TPieceBytes result;
+  result.Length = Piece.Length;
+  if (Piece.Offset < 0 || Piece.Length < 0) return result;
+  if (auto* mem = dynamic_cast<rtl::TMemoryStream*>(&Entry)) {
+    if (static_cast<std::int64_t>(Piece.Offset) + Piece.Length <= mem->Size()) {
+      result.Data = mem->Memory() + Piece.Offset;
+      result.Ok = true;
+    }
+    return result;
+  }
+  result.Buffer = rtl::TBuffer(static_cast<size_t>(Piece.Length));
+  result.Data = result.Buffer.Data();
   try {
     Entry.SetPosition(Piece.Offset);
     Entry.ReadBuffer(result.Buffer.Data(), Piece.Length);
-    result.Ok = Piece.Length >= 0;
+    result.Ok = true;
   } catch (...) {
     result.Ok = false;
   }

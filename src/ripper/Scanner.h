@@ -26,12 +26,17 @@ TOffsetList FindSignatures(rtl::TStream& Entry, std::int32_t Size, const TSignat
 // One piece per offset, each running to the next offset or to Size.
 TPieceList CutPieces(const TOffsetList& Offsets, std::int32_t Size);
 
+// A piece's bytes: where they lie in an entry held in memory, or in a buffer of their own.
+// Data and Length mean nothing unless Ok.
 struct TPieceBytes {
-  rtl::TBuffer Buffer;  // exactly the piece's length; its content means nothing unless Ok
+  const std::uint8_t* Data = nullptr;
+  std::int32_t Length = 0;
   bool Ok = false;
+  rtl::TBuffer Buffer;  // owns the bytes when they had to be read
 };
 
-// Reads one piece into a buffer of its own. A failing or short read gives Ok false and never
+// The bytes of one piece. From a memory stream they are lent where they lie; any other stream
+// is read into a buffer of the piece's length. A failing or short read gives Ok false and never
 // throws; only a buffer that cannot be had raises EOutOfMemory.
 TPieceBytes ReadPiece(rtl::TStream& Entry, const TPiece& Piece);
 

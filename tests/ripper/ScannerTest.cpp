@@ -214,8 +214,13 @@ TEST(ReadPiece, ReadsExactlyThePiece) {
   auto s = AsMemory(data);
   auto piece = ReadPiece(*s, {650, 50});
   ASSERT_TRUE(piece.Ok);
-  ASSERT_EQ(piece.Buffer.Size(), 50u);
-  EXPECT_TRUE(std::equal(data.begin() + 650, data.end(), piece.Buffer.Data()));
+  ASSERT_EQ(piece.Length, 50);
+  EXPECT_TRUE(std::equal(data.begin() + 650, data.end(), piece.Data));
+  // The same through a stream that must be read.
+  TTrickleStream trickle(data, 64);
+  auto read = ReadPiece(trickle, {650, 50});
+  ASSERT_TRUE(read.Ok);
+  EXPECT_TRUE(std::equal(data.begin() + 650, data.end(), read.Data));
   EXPECT_TRUE(ReadPiece(*s, {700, 0}).Ok);
 }
 

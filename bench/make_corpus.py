@@ -1,0 +1,111 @@
+#!/usr/bin/env python3
+"""Writes a deterministic corpus of game-like archives for the benchmarks.
+
+Usage: make_corpus.py OUTDIR [COUNT] [MIN_TOTAL_MB]
+
+Each archive looks like a small Java ME game: a manifest, class files, and resource entries that
+pack several media files back to back (PNG, GIF, JPEG, BMP, MIDI, WAV, AMR, MP3), the way games
+store them; every tenth archive also carries one large entry. Same arguments, same bytes.
+"""
+import os
+import random
+import struct
+import sys
+import zipfile
+import zlib
+
+STAMP = (2024, 5, 17, 12, 0, 0)
+
+
+def png(rng, size):
+    body = bytes(rng.getrandbits(8) for _ in range(size))
+    ihdr = struct.pack(">IIBBBBB", 16, 16, 8, 2, 0, 0, 0)
+    chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+    return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", body) + chunk(b"IEND", b"")
+
+
+def midi(rng, events):
+    track = b"".join(bytes([0x00, 0x90, rng.randrange(40, 90), 0x60, 0x60, 0x80, rng.randrange(40, 90), 0x00])
+                     for _ in range(events)) + b"\x00\xff\x2f\x00"
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
+
+
+def wav(rng, samples):
+    data = bytes((128 + int(60 * ((i * 7) % 50 - 25) / 25) + rng.randrange(-3, 4)) & 0xFF for i in range(samples))
+    fmt = struct.pack("<HHIIHH", 1, 1, 8000, 8000, 1, 8)
+    return b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " + struct.pack("<I", 16) + fmt + \
+        b"data" + struct.pack("<I", len(data)) + data
+
+
+def amr(rng, frames):
+    return b"#!AMR\n" + b"".join(b"\x3c" + bytes(rng.getrandbits(8) for _ in range(31)) for _ in range(frames))
+
+
+def mp3(rng, frames):
+    return b"".join(b"\xff\xfb\xb0\x64" + bytes(rng.getrandbits(8) for _ in range(622)) for _ in range(frames))
+
+
+def gif(rng, size):
+    return b"GIF89a" + struct.pack("<HH", 16, 16) + b"\x80\x00\x00" + bytes(rng.getrandbits(8) for _ in range(size)) + b";"
+
+
+def jpg(rng, size):
+    return b"\xff\xd8\xff\xe1" + struct.pack(">H", 16) + b"Exif\x00\x00" + bytes(rng.getrandbits(8) for _ in range(size)) + \
+        b"\xff\xd9"
+
+
+def bmp(rng):
+    pixels = bytes(rng.getrandbits(8) for _ in range(694 - 54))
+    return b"BM" + struct.pack("<IHHI", 694, 0, 0, 54) + struct.pack("<IiiHHIIiiII", 40, 16, 10, 1, 32, 0, 640, 0, 0, 0, 0) + pixels
+
+
+def class_file(rng, size):
+    # Class files are fairly compressible: a constant pool of names and some code.
+    words = [b"java/lang/Object", b"javax/microedition/lcdui/Canvas", b"paint", b"run", b"keyPressed", b"Image"]
+    body = b"".join(rng.choice(words) + bytes([rng.randrange(256)]) for _ in range(size // 12))
+    return b"\xca\xfe\xba\xbe\x00\x00\x00\x2e" + body
+
+
+def archive(path, index):
+    rng = random.Random(index * 7919 + 1)
+    entries = [("META-INF/MANIFEST.MF",
+                ("Manifest-Version: 1.0\r\nMIDlet-Name: Game %d\r\nMIDlet-Vendor: Studio %d\r\n"
+                 "MIDlet-Version: 1.%d\r\nMIDlet-1: Game, /icon.png, Main\r\n" % (index, index % 17, index % 5)).encode())]
+    for c in range(rng.randrange(3, 12)):
+        entries.append(("%s.class" % chr(97 + c), class_file(rng, rng.randrange(2000, 20000))))
+    for r in range(rng.randrange(2, 6)):
+        pack = b""
+        for _ in range(rng.randrange(3, 12)):
+            kind = rng.randrange(8)
+            pack += [lambda: png(rng, rng.randrange(500, 20000)), lambda: gif(rng, rng.randrange(300, 8000)),
+                     lambda: jpg(rng, rng.randrange(1000, 30000)), lambda: bmp(rng),
+                     lambda: midi(rng, rng.randrange(50, 2000)), lambda: wav(rng, rng.randrange(4000, 60000)),
+                     lambda: amr(rng, rng.randrange(20, 400)), lambda: mp3(rng, rng.randrange(5, 60))][kind]()
+        entries.append(("res/pack%d.bin" % r, pack))
+    entries.append(("icon.png", png(rng, 800)))
+    if index % 10 == 0:
+        entries.append(("res/music.bin", wav(rng, 2_000_000) + midi(rng, 20000)))
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in entries:
+            info = zipfile.ZipInfo(name, STAMP)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data)
+
+
+def main():
+    out = sys.argv[1]
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
+    min_mb = float(sys.argv[3]) if len(sys.argv) > 3 else 100
+    os.makedirs(out, exist_ok=True)
+    total, index = 0, 0
+    while index < count or total < min_mb * 1024 * 1024:
+        path = os.path.join(out, "game%04d.jar" % index)
+        if not os.path.exists(path):
+            archive(path, index)
+        total += os.path.getsize(path)
+        index += 1
+    print("%d archives, %.1f MB" % (index, total / 1024 / 1024))
+
+
+if __name__ == "__main__":
+    main()
