@@ -4,7 +4,6 @@
 
 #include "cli/Kinds.h"
 #include "rtl/FileSystem.h"
-#include "rtl/StringList.h"
 #include "ripper/GameDescriptor.h"
 #include "ripper/PieceOutput.h"
 #include "ripper/RipRun.h"
@@ -22,17 +21,17 @@ public:
   void BeginEntry(const zip::TLumZipEntriesEntry& Entry) override { FEntry = Entry.CentralRecord.FileName; }
   void Put(ripper::TMediaKind Kind, int Number, const ripper::TPiece& Where, const ripper::TPieceBytes&) override {
     const std::string folder = ripper::PieceFolder(ripper::TOutputMode::omZipFile, "", "", FBase, Kind);
-    const auto name = ripper::FindFreeName(folder, FBase, Number, ripper::KindExtension(Kind),
-                                           [this](const std::string& N) { return FNames.IndexOf(N) >= 0; });
-    FNames.Add(name.Name);
+    ripper::TNumberLedger& numbers = FNumbers[Kind];
+    const int n = numbers.FirstFree(Number);
+    numbers.Take(n);
     FOut << FPrefix << KindWord(Kind) << '\t' << FEntry << '\t' << Where.Offset << '\t' << Where.Length << '\t'
-         << name.Name << '\n';
+         << ripper::PieceFileName(folder, FBase, n, ripper::KindExtension(Kind)) << '\n';
   }
 
 private:
   std::string FBase, FPrefix, FEntry;
   std::ostream& FOut;
-  rtl::TStringList FNames;
+  ripper::TNumberLedger FNumbers[ripper::MediaKindCount];
 };
 
 }  // namespace

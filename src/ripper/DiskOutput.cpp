@@ -1,6 +1,5 @@
 #include "ripper/DiskOutput.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "rtl/Exceptions.h"
@@ -16,31 +15,24 @@ TDiskOutput::TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string T
 void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBytes& Piece) {
   const std::string folder = PieceFolder(FMode, FSourcePath, FThisFolder, FBase, Kind);
   const auto [state, fresh] = FFolders.try_emplace(folder);
-  TFolder& known = state->second;
+  TNumberLedger& numbers = state->second;
   // A folder that could not be made fails the file's creation below.
   if (fresh) rtl::ForceDirectories(folder);
-  const auto markTaken = [&known](int N) {
-    known.Taken.insert(N);
-    while (known.Taken.erase(known.TakenUpTo + 1)) ++known.TakenUpTo;
-  };
   // The first free name from the piece's own number up: a name is taken when it exists. The file
   // is made new and never over an existing one, so the creation itself is the test; when the name
   // exists (from an earlier run, or another writer just took it) the count goes on.
   std::unique_ptr<rtl::TFileStream> file;
   bool folderRetried = false;
-  for (int n = std::max(Number, known.TakenUpTo + 1); !file;) {
-    if (known.Taken.count(n)) {
-      ++n;
-      continue;
-    }
+  for (int n = numbers.FirstFree(Number); !file;) {
     std::string name = PieceFileName(folder, FBase, n, KindExtension(Kind));
     try {
       file = std::make_unique<rtl::TFileStream>(name, rtl::fmCreateNew);
-      markTaken(n);
+      numbers.Take(n);
       FWritten.push_back(std::move(name));
     } catch (const rtl::EFCreateError&) {
       if (rtl::FileExists(name) || rtl::DirectoryExists(name)) {
-        markTaken(n++);
+        numbers.Take(n);
+        n = numbers.FirstFree(n + 1);
       } else if (!folderRetried) {
         folderRetried = true;  // the folder may have gone since it was made
         rtl::ForceDirectories(folder);

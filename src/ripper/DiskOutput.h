@@ -1,6 +1,5 @@
 #pragma once
 #include <map>
-#include <set>
 #include <string>
 
 #include "ripper/Naming.h"
@@ -20,11 +19,7 @@ private:
   std::string FSourcePath, FThisFolder, FBase;
   // What this output knows of each folder, so that a piece costs one file creation rather than
   // a look-up per number below its own. Files are only ever added, never taken away.
-  struct TFolder {
-    int TakenUpTo = 0;     // numbers 1 to this are all taken
-    std::set<int> Taken;   // taken numbers above it
-  };
-  std::map<std::string, TFolder> FFolders;
+  std::map<std::string, TNumberLedger> FFolders;
 };
 
 }  // namespace ripper

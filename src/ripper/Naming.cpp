@@ -1,5 +1,7 @@
 #include "ripper/Naming.h"
 
+#include <algorithm>
+
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 
@@ -30,12 +32,15 @@ std::string PieceFileName(const std::string& Folder, const std::string& Base, in
   return Folder + Base + rtl::Format(" - File %.2d", Number) + Extension;
 }
 
-TFreeName FindFreeName(const std::string& Folder, const std::string& Base, int Number, const std::string& Extension,
-                       const std::function<bool(const std::string&)>& IsTaken) {
-  for (int n = Number;; ++n) {
-    std::string name = PieceFileName(Folder, Base, n, Extension);
-    if (!IsTaken(name)) return {std::move(name), n};
-  }
+int TNumberLedger::FirstFree(int From) const {
+  int n = std::max(From, FTakenUpTo + 1);
+  while (FTaken.count(n)) ++n;
+  return n;
+}
+
+void TNumberLedger::Take(int Number) {
+  FTaken.insert(Number);
+  while (FTaken.erase(FTakenUpTo + 1)) ++FTakenUpTo;
 }
 
 }  // namespace ripper

@@ -1,7 +1,7 @@
 #pragma once
 // How the output is named: cleaned naming strings, the base name, folders per output mode, piece
 // file names and the search for a free one.
-#include <functional>
+#include <set>
 #include <string>
 
 #include "ripper/MediaKinds.h"
@@ -23,14 +23,18 @@ std::string PieceFolder(TOutputMode Mode, const std::string& SourcePath, const s
                         const std::string& Base, TMediaKind Kind);
 std::string PieceFileName(const std::string& Folder, const std::string& Base, int Number, const std::string& Extension);
 
-struct TFreeName {
-  std::string Name;
-  int Number;
-};
+// The taken numbers of one folder. A piece takes the first free number from its own upwards;
+// names of earlier pieces and earlier runs are never handed out again, however high the count has
+// to go. Numbers are only ever taken, never given back.
+class TNumberLedger {
+public:
+  // The first number from From upwards that is not known to be taken.
+  int FirstFree(int From) const;
+  void Take(int Number);
 
-// The first name from Number upwards that IsTaken does not claim. Names of earlier pieces and
-// earlier runs are never handed out again, however high the count has to go.
-TFreeName FindFreeName(const std::string& Folder, const std::string& Base, int Number, const std::string& Extension,
-                       const std::function<bool(const std::string&)>& IsTaken);
+private:
+  int FTakenUpTo = 0;    // 1 to this are all taken
+  std::set<int> FTaken;  // taken numbers above it
+};
 
 }  // namespace ripper

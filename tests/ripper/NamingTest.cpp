@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 
 #include "rtl/Paths.h"
@@ -49,19 +48,21 @@ TEST(Naming, BaseFolderAndFileNames) {
   for (const auto& n : numbers) EXPECT_EQ(PieceFileName("", "B", n.N, ".png"), "B - File " + n.Text + ".png");
 }
 
-TEST(Naming, FreeNameSearchNeverHandsOutATakenName) {
-  std::set<std::string> taken;
-  const auto isTaken = [&](const std::string& N) { return taken.count(N) > 0; };
-  const auto name = [](int N) { return PieceFileName("F\\", "B", N, ".png"); };
-  EXPECT_EQ(FindFreeName("F\\", "B", 7, ".png", isTaken).Name, name(7));
-  for (int n = 1; n <= 3; ++n) taken.insert(name(n));
-  const TFreeName next = FindFreeName("F\\", "B", 1, ".png", isTaken);
-  EXPECT_EQ(next.Name, name(4));
-  EXPECT_EQ(next.Number, 4);
-  // Past the highest number the count goes on rather than reuse a name.
-  for (int n = 1; n <= MaxPieceNumber + 1; ++n) taken.insert(name(n));
-  EXPECT_EQ(FindFreeName("F\\", "B", 5, ".png", isTaken).Name, name(MaxPieceNumber + 2));
-  EXPECT_EQ(FindFreeName("F\\", "B", 1500, ".png", isTaken).Name, name(1500));
+TEST(Naming, ALedgerNeverHandsOutATakenNumber) {
+  TNumberLedger numbers;
+  EXPECT_EQ(numbers.FirstFree(7), 7);
+  for (int n : {1, 2, 3}) numbers.Take(n);
+  EXPECT_EQ(numbers.FirstFree(1), 4);  // a later entry's first piece goes on after the earlier ones
+  EXPECT_EQ(numbers.FirstFree(2), 4);
+  numbers.Take(5);
+  EXPECT_EQ(numbers.FirstFree(4), 4);  // a gap is used
+  numbers.Take(4);
+  EXPECT_EQ(numbers.FirstFree(1), 6);
+  EXPECT_EQ(numbers.FirstFree(9), 9);
+  // Past the highest number a piece may carry, the count goes on rather than reuse a name.
+  for (int n = 6; n <= MaxPieceNumber + 1; ++n) numbers.Take(n);
+  EXPECT_EQ(numbers.FirstFree(5), MaxPieceNumber + 2);
+  EXPECT_EQ(numbers.FirstFree(1500), 1500);
 }
 
 TEST(PieceWriter, MidiIsCutAfterItsLastEndOfTrackOnly) {
