@@ -7,8 +7,8 @@
 namespace forms {
 
 struct TButtonArgs {
-  std::string Caption;
-  TBounds Bounds;
+  std::string Caption{};
+  TBounds Bounds{};
   bool Default = false;  // pressed by Enter while no other button has the focus
   TModalResult ModalResult = mrNone;  // a click closes a modal form with it
   bool Enabled = true;
@@ -35,8 +35,8 @@ private:
 };
 
 struct TCheckBoxArgs {
-  std::string Caption;
-  TBounds Bounds;
+  std::string Caption{};
+  TBounds Bounds{};
   bool Checked = false;
   bool Enabled = true;
 };
@@ -57,8 +57,8 @@ public:
 // Radio buttons created one after another in the same parent form one group: exactly one of them is
 // checked, and only the checked one is a tab stop.
 struct TRadioButtonArgs {
-  std::string Caption;
-  TBounds Bounds;
+  std::string Caption{};
+  TBounds Bounds{};
   bool Checked = false;
   bool Enabled = true;
 };

@@ -27,7 +27,7 @@ struct TControlDesign {
 
 struct TFormDesign {
   std::string ClassName = "TForm";  // the window class, by which tools find the window
-  std::string Caption;
+  std::string Caption{};
   int ClientWidth = 0;
   int ClientHeight = 0;
   TBorderStyle BorderStyle = TBorderStyle::bsSingle;

@@ -7,8 +7,8 @@
 namespace forms {
 
 struct TEditArgs {
-  std::string Text;
-  TBounds Bounds;
+  std::string Text{};
+  TBounds Bounds{};
   bool Enabled = true;
   bool ReadOnly = false;
 };

@@ -7,8 +7,8 @@
 namespace forms {
 
 struct TGroupBoxArgs {
-  std::string Caption;
-  TBounds Bounds;
+  std::string Caption{};
+  TBounds Bounds{};
 };
 
 class TGroupBox : public TControl {

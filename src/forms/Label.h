@@ -9,8 +9,8 @@ namespace forms {
 enum class TTextLayout { tlTop, tlCenter };
 
 struct TLabelArgs {
-  std::string Caption;
-  TBounds Bounds;
+  std::string Caption{};
+  TBounds Bounds{};
   TTextLayout Layout = TTextLayout::tlTop;  // tlCenter centres one line vertically
 };
 

@@ -8,19 +8,19 @@
 namespace forms {
 
 struct TListColumn {
-  std::string Caption;
+  std::string Caption{};
   int Width = 50;
 };
 
 struct TListRow {
-  std::string Caption;
-  std::vector<std::string> SubItems;  // the cells of the second column on
+  std::string Caption{};
+  std::vector<std::string> SubItems{};  // the cells of the second column on
 };
 
 struct TListViewArgs {
-  TBounds Bounds;
-  std::vector<TListColumn> Columns;
-  std::vector<TListRow> Rows;
+  TBounds Bounds{};
+  std::vector<TListColumn> Columns{};
+  std::vector<TListRow> Rows{};
   bool GridLines = false;
   bool RowSelect = false;    // a click selects the whole row
   bool MultiSelect = false;
