@@ -1,7 +1,7 @@
 # Installs what the build and the tests need, when it is missing. Sourced by scripts/test and scripts/run.
 # As root it installs with apt-get; otherwise it names the packages and stops.
 
-voxlet_native_packages=(cmake make g++ pkg-config zlib1g-dev libbz2-dev libgtest-dev googletest
+voxlet_native_packages=(cmake make g++ pkg-config python3 zlib1g-dev libbz2-dev libgtest-dev googletest
                         libbenchmark-dev)
 voxlet_windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
                          libz-mingw-w64-dev dpkg-dev wine wine32:i386 wine64 fonts-wine xvfb xauth)
