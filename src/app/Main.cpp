@@ -1,34 +1,31 @@
-// Start-up of the Windows program. For now a plain window stands where the main form will be.
+// Start-up of the Windows program. For now an empty form with the main window's settings stands
+// where the main form will be.
 #include <windows.h>
+
+#include "forms/Application.h"
+#include "forms/Form.h"
 
 namespace {
 
-LRESULT CALLBACK PlaceholderProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
-  if (Msg == WM_DESTROY) {
-    PostQuitMessage(0);
-    return 0;
-  }
-  return DefWindowProcA(Wnd, Msg, W, L);
+forms::TFormDesign PlaceholderDesign() {
+  forms::TFormDesign d;
+  d.ClassName = "TFrmMain";
+  d.Caption = "Voxlet";
+  d.ClientWidth = 422;
+  d.ClientHeight = 482;
+  return d;
 }
 
 }  // namespace
 
-int WINAPI WinMain(HINSTANCE Instance, HINSTANCE, LPSTR, int Show) {
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = PlaceholderProc;
-  wc.hInstance = Instance;
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-  wc.lpszClassName = "TFrmMain";
-  if (!RegisterClassA(&wc)) return 1;
-  HWND wnd = CreateWindowA("TFrmMain", "Voxlet", WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX,
-                           CW_USEDEFAULT, CW_USEDEFAULT, 480, 360, nullptr, nullptr, Instance, nullptr);
-  if (!wnd) return 1;
-  ShowWindow(wnd, Show);
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  forms::TApplication& app = forms::Application();  // also sets up the common controls
+  try {
+    auto main = forms::CreateForm<forms::TForm>(PlaceholderDesign());
+    app.Run(*main);
+  } catch (...) {
+    app.HandleException();
+    return 1;
   }
-  return static_cast<int>(msg.wParam);
+  return 0;
 }

@@ -1,0 +1,151 @@
+#include "forms/Control.h"
+
+#include "forms/Application.h"
+#include "forms/Form.h"
+#include "rtl/Exceptions.h"
+
+namespace forms {
+namespace {
+
+constexpr const char* ControlProp = "Voxlet.Control";
+
+TShiftState CurrentShiftState() {
+  TShiftState s = 0;
+  if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+  if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+  if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+  return s;
+}
+
+}  // namespace
+
+TControl::TControl(TForm& Form, std::string Name) : FForm(Form), FName(std::move(Name)) {}
+
+TControl::~TControl() {
+  if (FHandle) {
+    HWND wnd = FHandle;
+    Detach();
+    DestroyWindow(wnd);
+  }
+}
+
+TControl* TControl::FromHandle(HWND Wnd) {
+  return Wnd ? static_cast<TControl*>(GetPropA(Wnd, ControlProp)) : nullptr;
+}
+
+void TControl::CreateWnd(HWND Parent, const char* ClassName, const std::string& Text, DWORD Style, DWORD ExStyle,
+                         const TBounds& B) {
+  FId = FForm.NextControlId();
+  FHandle = CreateWindowExA(ExStyle, ClassName, Text.c_str(), Style | WS_CHILD | WS_VISIBLE, B.Left, B.Top, B.Width,
+                            B.Height, Parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FId)),
+                            GetModuleHandleA(nullptr), nullptr);
+  if (!FHandle) throw rtl::Exception(rtl::Format("Cannot create the control %s", FName.c_str()));
+  SetPropA(FHandle, ControlProp, this);
+  FDefaultProc = reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrA(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
+  SendMessageA(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FForm.Font()), FALSE);
+}
+
+void TControl::Detach() {
+  SetWindowLongPtrA(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefaultProc));
+  RemovePropA(FHandle, ControlProp);
+  FHandle = nullptr;
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
+  TControl* self = FromHandle(Wnd);
+  if (!self) return DefWindowProcA(Wnd, Msg, W, L);
+  // No exception may unwind into the system's frames.
+  try {
+    return self->ControlProc(Msg, W, L);
+  } catch (...) {
+    Application().HandleException();
+    return 0;
+  }
+}
+
+LRESULT TControl::CallDefault(UINT Msg, WPARAM W, LPARAM L) { return CallWindowProcA(FDefaultProc, FHandle, Msg, W, L); }
+
+LRESULT TControl::ControlProc(UINT Msg, WPARAM W, LPARAM L) {
+  switch (Msg) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+    case WM_CHAR:
+      // A key that came through the message loop has been through the handlers already.
+      if (!Application().KeyPreviewed(FHandle, Msg) && !DoKey(Msg, W)) return 0;
+      break;
+    case WM_SETFOCUS:
+      FForm.ControlFocused(this);
+      break;
+    case WM_NCDESTROY: {
+      WNDPROC proc = FDefaultProc;
+      HWND wnd = FHandle;
+      Detach();
+      return CallWindowProcA(proc, wnd, Msg, W, L);
+    }
+  }
+  return CallDefault(Msg, W, L);
+}
+
+bool TControl::DoKey(UINT Msg, WPARAM& Key) {
+  if (Msg == WM_CHAR) {
+    char c = static_cast<char>(Key);
+    if (FForm.KeyPreview() && FForm.OnKeyPress) {
+      FForm.OnKeyPress(FForm, c);
+      if (c == 0) return false;
+    }
+    if (OnKeyPress) {
+      OnKeyPress(*this, c);
+      if (c == 0) return false;
+    }
+    Key = static_cast<unsigned char>(c);
+    return true;
+  }
+  WORD k = static_cast<WORD>(Key);
+  const TShiftState shift = CurrentShiftState();
+  if (FForm.KeyPreview() && FForm.OnKeyDown) {
+    FForm.OnKeyDown(FForm, k, shift);
+    if (k == 0) return false;
+  }
+  if (OnKeyDown) {
+    OnKeyDown(*this, k, shift);
+    if (k == 0) return false;
+  }
+  Key = k;
+  return true;
+}
+
+void TControl::Command(WORD) {}
+
+LRESULT TControl::Notify(NMHDR&) { return 0; }
+
+std::string TControl::Text() const {
+  std::string s(static_cast<size_t>(GetWindowTextLengthA(FHandle)), '\0');
+  if (!s.empty()) s.resize(static_cast<size_t>(GetWindowTextA(FHandle, s.data(), static_cast<int>(s.size()) + 1)));
+  return s;
+}
+
+void TControl::SetText(const std::string& Value) {
+  if (Text() != Value) SetWindowTextA(FHandle, Value.c_str());
+}
+
+bool TControl::Enabled() const { return IsWindowEnabled(FHandle) != FALSE; }
+
+void TControl::SetEnabled(bool Value) { EnableWindow(FHandle, Value); }
+
+bool TControl::Visible() const { return (GetWindowLongA(FHandle, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+void TControl::SetVisible(bool Value) { ShowWindow(FHandle, Value ? SW_SHOW : SW_HIDE); }
+
+void TControl::SetFocus() { ::SetFocus(FHandle); }
+
+bool TControl::Focused() const { return GetFocus() == FHandle; }
+
+TBounds TControl::Bounds() const {
+  RECT r;
+  GetWindowRect(FHandle, &r);
+  MapWindowPoints(HWND_DESKTOP, GetParent(FHandle), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+
+}  // namespace forms
