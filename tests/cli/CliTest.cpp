@@ -31,17 +31,6 @@ TResult Cli(std::vector<std::string> Args) {
   return {status, out.str(), err.str()};
 }
 
-// The native form of a test folder path, for std::filesystem and for the tool's arguments.
-std::string Native(const std::string& Path) {
-#ifdef _WIN32
-  return Path;
-#else
-  std::string p = Path;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-#endif
-}
 
 std::string Game(const std::string& Vendor, const std::string& Name, int Variant) {
   TFixtureArchive a;
@@ -66,7 +55,7 @@ std::map<std::string, std::string> Tree(const std::string& Root) {
 
 struct CliTest : ::testing::Test {
   TTempFolder Dir;
-  std::string Path(const std::string& Name) { return Native(Dir.File(Name)); }
+  std::string Path(const std::string& Name) { return NativePath(Dir.File(Name)); }
   std::string Put(const std::string& Name, const std::string& Bytes) {
     fs::create_directories(fs::path(Path(Name)).parent_path());
     WriteFileBytes(Dir.File(Name), Bytes);
@@ -96,7 +85,7 @@ TEST_F(CliTest, ListShowsWhatARipWouldWriteAndWritesNothing) {
   EXPECT_EQ(r.Out, "midi\tres/media.bin\t46\t49\t" + base + "\\Midi's\\" + base + " - File 01.mid\n" +
                        "png\tres/media.bin\t0\t95\t" + base + "\\Png's\\" + base + " - File 01.png\n" +
                        "png\tres/more.bin\t0\t6\t" + base + "\\Png's\\" + base + " - File 02.png\n");
-  EXPECT_EQ(Tree(Native(Dir.Path())).size(), 1u);  // only the archive
+  EXPECT_EQ(Tree(NativePath(Dir.Path())).size(), 1u);  // only the archive
 }
 
 TEST_F(CliTest, RipIntoAFolderAndBesideTheSource) {

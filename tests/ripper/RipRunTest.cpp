@@ -59,16 +59,6 @@ std::map<std::string, std::string> Tree(const std::string& Root) {
   return files;
 }
 
-std::string Native(const std::string& Path) {
-#ifdef _WIN32
-  return Path;
-#else
-  std::string p = Path;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-#endif
-}
 
 const TMediaKinds AllKinds(0xFF);
 
@@ -84,7 +74,7 @@ struct RipRunTest : ::testing::Test {
   void Rip(TMediaKinds Kinds, TOutputMode Mode = TOutputMode::omThisFolder) {
     RipRun({Source, Kinds, Mode, Out}, Engine, FrontEnd);
   }
-  std::map<std::string, std::string> Output() { return fs::exists(Native(Out)) ? Tree(Native(Out)) : decltype(Tree("")){}; }
+  std::map<std::string, std::string> Output() { return fs::exists(NativePath(Out)) ? Tree(NativePath(Out)) : decltype(Tree("")){}; }
 };
 
 const std::string Base = "Acme - Space Run - 1.0.2";
@@ -130,10 +120,10 @@ TEST_F(RipRunTest, TheConfirmedStringsNameTheOutput) {
 
 TEST_F(RipRunTest, SourceFolderModeWritesBesideTheSourceEvenForARelativePath) {
   const fs::path before = fs::current_path();
-  fs::current_path(Native(Dir.Path()));
+  fs::current_path(NativePath(Dir.Path()));
   RipRun({"space.jar", TMediaKinds({mkMidi}), TOutputMode::omSourceFolder, ""}, Engine, FrontEnd);
   fs::current_path(before);
-  const auto tree = Tree(Native(Dir.File(Base)));
+  const auto tree = Tree(NativePath(Dir.File(Base)));
   EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Midi's/" + Base + " - File 01.mid", Game.MidiA},
                                                       {"Midi's/" + Base + " - File 02.mid", Game.MidiB}}));
 }
