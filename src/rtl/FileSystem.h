@@ -33,5 +33,10 @@ bool ForceDirectories(const std::string& Path);
 bool DeleteFile(const std::string& Path);
 // The current directory, without a trailing backslash (unless it is a root).
 std::string GetCurrentDir();
+// The system's folder for temporary files, with a trailing backslash; empty when there is none.
+std::string GetTempFolder();
+// Creates an empty file of a new unique name in Folder, its name beginning with Prefix, and
+// returns its path; empty when none can be made.
+std::string CreateTempFile(const std::string& Folder, const std::string& Prefix);
 
 }  // namespace rtl

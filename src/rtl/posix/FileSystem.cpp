@@ -84,3 +84,32 @@ std::string GetCurrentDir() {
 }
 
 }  // namespace rtl
+
+#include <cstdlib>
+
+namespace rtl {
+
+std::string GetTempFolder() {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = env && *env ? env : "/tmp";
+  if (!DirectoryExists(folder)) return {};
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::string CreateTempFile(const std::string& Folder, const std::string& Prefix) {
+  std::string native = NativePath(Folder);
+  if (native.empty()) return {};
+  if (native.back() != '/') native += '/';
+  std::string path = native + Prefix + "XXXXXX.tmp";
+  const int fd = mkstemps(path.data(), 4);
+  if (fd < 0) return {};
+  close(fd);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+}  // namespace rtl

@@ -68,3 +68,19 @@ std::string GetCurrentDir() {
 }
 
 }  // namespace rtl
+
+namespace rtl {
+
+std::string GetTempFolder() {
+  char buffer[1001];
+  const DWORD n = GetTempPathA(sizeof buffer, buffer);
+  return n == 0 || n >= sizeof buffer ? std::string() : std::string(buffer, n);
+}
+
+std::string CreateTempFile(const std::string& Folder, const std::string& Prefix) {
+  char buffer[MAX_PATH + 1];
+  if (Folder.empty() || GetTempFileNameA(Folder.c_str(), Prefix.c_str(), 0, buffer) == 0) return {};
+  return buffer;
+}
+
+}  // namespace rtl
