@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "ZipBuilder.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "zip/LumZip.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -175,4 +177,36 @@ TEST_F(CliTest, JsonAndNameOverrides) {
                        "\",\"pieces\":{\"wav\":0,\"midi\":0,\"png\":0,\"bmp\":0,\"jpg\":0,\"mp3\":0,\"amr\":1,\"gif\":0},"
                        "\"written\":[" + cli::JsonString(written) + "]}\n");
   EXPECT_EQ(cli::JsonString("a\"b\\c\n\xE9\x80"), "\"a\\\"b\\\\c\\u000a\\u00e9\\u20ac\"");
+}
+
+TEST_F(CliTest, ZipModeNamesOneArchivePerGame) {
+  // One input: the path is the archive's own name.
+  const std::string one = Put("one/space.jar", Game("Acme", "Space Run", 1));
+  TResult r = Cli({"rip", "-q", "-k", "all", "-z", Path("space.zip"), one});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(fs::exists(Path("space.zip")));
+  // Never over an existing file, unless asked to.
+  r = Cli({"rip", "-q", "-z", Path("space.zip"), one});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("--overwrite"), std::string::npos) << r.Err;
+  EXPECT_EQ(Cli({"rip", "-q", "--overwrite", "-z", Path("space.zip"), one}).Status, 0);
+
+  // Several: a folder receives <base name>.zip each, and games of one base name are numbered.
+  Put("many/a.jar", Game("Acme", "Space Run", 2));
+  Put("many/b.jar", Game("Acme", "Space Run", 3));
+  Put("many/c.jar", Game("Other", "Game", 4));
+  fs::create_directories(Path("zips"));
+  r = Cli({"rip", "-q", "-j", "3", "-z", Path("zips"), Path("many")});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(Path("zips"))) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Acme - Space Run - 1.0 (2).zip", "Acme - Space Run - 1.0.zip",
+                                             "Other - Game - 1.0.zip"}));
+  // The first in input order (a.jar, whose first PNG piece is 95 bytes) keeps the plain name.
+  zip::TLumZip first;
+  first.Open(Dir.File("zips\\Acme - Space Run - 1.0.zip"));
+  const int png = first.Entries().IndexOf("Acme - Space Run - 1.0/Png's/Acme - Space Run - 1.0 - File 01.png");
+  ASSERT_GE(png, 0);
+  EXPECT_EQ(first.Entries()[png].CentralRecord.UncompressedSize, 95u);
 }

@@ -46,6 +46,8 @@ bool FindFile(const std::string& Path, TFileInfo& Info) {
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <cerrno>
 
 namespace rtl {
@@ -73,6 +75,10 @@ bool ForceDirectories(const std::string& Path) {
 }
 
 bool DeleteFile(const std::string& Path) { return unlink(NativePath(Path).c_str()) == 0; }
+
+bool MoveReplacing(const std::string& From, const std::string& To) {
+  return rename(NativePath(From).c_str(), NativePath(To).c_str()) == 0;
+}
 
 std::string GetCurrentDir() {
   std::string buffer(4096, '\0');

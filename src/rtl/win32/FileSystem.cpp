@@ -61,6 +61,10 @@ bool ForceDirectories(const std::string& Path) {
 
 bool DeleteFile(const std::string& Path) { return DeleteFileA(Path.c_str()) != 0; }
 
+bool MoveReplacing(const std::string& From, const std::string& To) {
+  return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 std::string GetCurrentDir() {
   char buffer[MAX_PATH + 1];
   const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
