@@ -96,10 +96,23 @@ TLumZipEntriesEntry& TLumZipEntries::Add() {
 void TLumZipEntries::Delete(int Index) {
   Items(Index);  // range check
   FItems.erase(FItems.begin() + Index);
+  ForgetNameIndex();
 }
 
 int TLumZipEntries::IndexOf(const std::string& Name) const {
+  // Every add looks its names up, so a scan of all entries each time would make adding n
+  // entries quadratic; the index answers the same, since equal keys mean AnsiSameText.
+  if (FIndexedCount > Count()) ForgetNameIndex();
+  for (; FIndexedCount < Count(); ++FIndexedCount)
+    FNameIndex.emplace(rtl::AnsiCaseKey(ToArchiveName(FItems[static_cast<size_t>(FIndexedCount)]->CentralRecord.FileName)),
+                       FIndexedCount);
   const std::string wanted = ToArchiveName(Name);
+  const auto found = FNameIndex.find(rtl::AnsiCaseKey(wanted));
+  if (found == FNameIndex.end()) return -1;
+  if (rtl::AnsiSameText(wanted, ToArchiveName(FItems[static_cast<size_t>(found->second)]->CentralRecord.FileName)))
+    return found->second;
+  // An entry renamed behind the index's back: look the slow way and start the index afresh.
+  ForgetNameIndex();
   for (int i = 0; i < Count(); ++i)
     if (rtl::AnsiSameText(wanted, ToArchiveName(FItems[static_cast<size_t>(i)]->CentralRecord.FileName))) return i;
   return -1;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "rtl/Exceptions.h"
@@ -79,8 +80,12 @@ public:
   TLumZipEntriesEntry& operator[](int Index) const { return Items(Index); }
   TLumZipEntriesEntry& Add();
   void Delete(int Index);
-  void Clear() noexcept { FItems.clear(); }
-  // The first entry whose name matches Name in archive form, ignoring case; or -1.
+  void Clear() noexcept {
+    FItems.clear();
+    ForgetNameIndex();
+  }
+  // The first entry whose name matches Name in archive form, ignoring case; or -1. Names are
+  // looked up through an index, so entries are renamed only by loading and adding.
   int IndexOf(const std::string& Name) const;
 
   bool IsZipFile() const noexcept { return FIsZipFile; }
@@ -139,8 +144,17 @@ private:
   void ReadLocalHeaders(rtl::TStream& Stream);
   bool ScanLocalHeaders(rtl::TStream& Stream);
 
+  void ForgetNameIndex() const noexcept {
+    FNameIndex.clear();
+    FIndexedCount = 0;
+  }
+
   TLumZip& FOwner;
   std::vector<std::unique_ptr<TLumZipEntriesEntry>> FItems;
+  // Case key of each entry's archive name -> its first index; extended as entries are added,
+  // forgotten when any goes or the directory is loaded again.
+  mutable std::unordered_map<std::string, int> FNameIndex;
+  mutable int FIndexedCount = 0;
   bool FIsZipFile = false;
   int FLocalHeaderCount = 0;
 };

@@ -50,6 +50,7 @@ void TLumZipEntries::LoadDirectory(rtl::TStream& Stream) {
     if (FIsZipFile) FOwner.FBadEntriesFound = true;
   }
   if (!FIsZipFile) Clear();
+  ForgetNameIndex();  // names were set after the entries were made
 }
 
 // Searches backwards for the end record in up to three windows, as far down as a comment of

@@ -66,7 +66,7 @@ TWalk Walk(const std::string& B) {
     l.FileName = B.substr(p + 30, l.FileNameLength);
     w.Locals.push_back(l);
     w.LocalOffsets.push_back(p);
-    p += 30 + l.FileNameLength + l.ExtraFieldLength + l.CompressedSize;
+    p += 30 + l.FileNameLength + l.ExtraFieldLength + l.CompressedSize + (l.GeneralPurposeBitFlag & FlagDataDescriptor ? 16 : 0);
   }
   const size_t directory = p;
   while (p + 4 <= B.size() && GetU32(At(B, p)) == CentralFileSignature) {

@@ -42,4 +42,7 @@ std::string AnsiLowerCase(const std::string& S) {
   return out;
 }
 
+// Comparison is of the folded bytes, so the folded text is the key.
+std::string AnsiCaseKey(const std::string& S) { return AnsiLowerCase(S); }
+
 }  // namespace rtl

@@ -20,4 +20,16 @@ std::string AnsiLowerCase(const std::string& S) {
   return out;
 }
 
+// CompareString compares exactly as its sort keys compare, so the sort key under the same
+// flags is the key.
+std::string AnsiCaseKey(const std::string& S) {
+  if (S.empty() || S.size() > INT_MAX) return S;
+  const int n = LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, S.data(), static_cast<int>(S.size()),
+                             nullptr, 0);
+  if (n <= 0) return AnsiLowerCase(S);
+  std::string key(static_cast<size_t>(n), '\0');
+  LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE, S.data(), static_cast<int>(S.size()), key.data(), n);
+  return key;
+}
+
 }  // namespace rtl
