@@ -3,7 +3,6 @@
 #include <shlobj.h>
 
 #include <iterator>
-
 #include <vector>
 
 #include "rtl/Exceptions.h"

@@ -32,8 +32,12 @@ void TWindowHook::Release() noexcept {
 
 LRESULT TWindowHook::Dispatch(const char* Kind, HWND Wnd, UINT Msg, WPARAM W, LPARAM L) noexcept {
   auto* hook = static_cast<TWindowHook*>(GetPropA(Wnd, Kind));
+  // Only a hook let go of out of order leaves its procedure behind; the chain is broken then.
   if (!hook) return DefWindowProcA(Wnd, Msg, W, L);
   const LRESULT result = CallWindowProcA(hook->FPrevious, Wnd, Msg, W, L);
+  // The previous procedure may have let go of the component.
+  hook = static_cast<TWindowHook*>(GetPropA(Wnd, Kind));
+  if (!hook) return result;
   // No exception may unwind into the system's frames.
   try {
     if (hook->FAfter) hook->FAfter(Msg, W, L);
