@@ -7,6 +7,7 @@ Each archive looks like a small Java ME game: a manifest, class files, and resou
 pack several media files back to back (PNG, GIF, JPEG, BMP, MIDI, WAV, AMR, MP3), the way games
 store them; every tenth archive also carries one large entry. Same arguments, same bytes.
 """
+import json
 import os
 import random
 import struct
@@ -66,7 +67,32 @@ def class_file(rng, size):
     return b"\xca\xfe\xba\xbe\x00\x00\x00\x2e" + body
 
 
+KINDS = ["png", "gif", "jpg", "bmp", "midi", "wav", "amr", "mp3"]
+
+
+def media(rng, kind):
+    """One media file of the kind, and how many signatures of its kind it carries."""
+    if kind == "png":
+        return png(rng, rng.randrange(500, 20000)), 1
+    if kind == "gif":
+        return gif(rng, rng.randrange(300, 8000)), 1
+    if kind == "jpg":
+        return jpg(rng, rng.randrange(1000, 30000)), 1
+    if kind == "bmp":
+        return bmp(rng), 1
+    if kind == "midi":
+        return midi(rng, rng.randrange(50, 2000)), 1
+    if kind == "wav":
+        return wav(rng, rng.randrange(4000, 60000)), 1
+    if kind == "amr":
+        return amr(rng, rng.randrange(20, 400)), 1
+    frames = rng.randrange(5, 60)  # every MP3 frame header is a signature of its own
+    return mp3(rng, frames), frames
+
+
 def archive(path, index):
+    """Writes one archive; returns how many media files of each kind it planted."""
+    counts = dict.fromkeys(KINDS, 0)
     rng = random.Random(index * 7919 + 1)
     entries = [("META-INF/MANIFEST.MF",
                 ("Manifest-Version: 1.0\r\nMIDlet-Name: Game %d\r\nMIDlet-Vendor: Studio %d\r\n"
@@ -76,20 +102,23 @@ def archive(path, index):
     for r in range(rng.randrange(2, 6)):
         pack = b""
         for _ in range(rng.randrange(3, 12)):
-            kind = rng.randrange(8)
-            pack += [lambda: png(rng, rng.randrange(500, 20000)), lambda: gif(rng, rng.randrange(300, 8000)),
-                     lambda: jpg(rng, rng.randrange(1000, 30000)), lambda: bmp(rng),
-                     lambda: midi(rng, rng.randrange(50, 2000)), lambda: wav(rng, rng.randrange(4000, 60000)),
-                     lambda: amr(rng, rng.randrange(20, 400)), lambda: mp3(rng, rng.randrange(5, 60))][kind]()
+            kind = KINDS[rng.randrange(8)]
+            data, n = media(rng, kind)
+            pack += data
+            counts[kind] += n
         entries.append(("res/pack%d.bin" % r, pack))
     entries.append(("icon.png", png(rng, 800)))
+    counts["png"] += 1
     if index % 10 == 0:
         entries.append(("res/music.bin", wav(rng, 2_000_000) + midi(rng, 20000)))
+        counts["wav"] += 1
+        counts["midi"] += 1
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in entries:
             info = zipfile.ZipInfo(name, STAMP)
             info.compress_type = zipfile.ZIP_DEFLATED
             z.writestr(info, data)
+    return counts
 
 
 def main():
@@ -98,12 +127,20 @@ def main():
     min_mb = float(sys.argv[3]) if len(sys.argv) > 3 else 100
     os.makedirs(out, exist_ok=True)
     total, index = 0, 0
+    planted = dict.fromkeys(KINDS, 0)
     while index < count or total < min_mb * 1024 * 1024:
         path = os.path.join(out, "game%04d.jar" % index)
-        if not os.path.exists(path):
-            archive(path, index)
+        sidecar = path[:-4] + ".counts.json"
+        if not (os.path.exists(path) and os.path.exists(sidecar)):
+            with open(sidecar, "w") as f:
+                json.dump(archive(path, index), f)
+        with open(sidecar) as f:
+            for kind, n in json.load(f).items():
+                planted[kind] += n
         total += os.path.getsize(path)
         index += 1
+    with open(os.path.join(out, "planted.json"), "w") as f:
+        json.dump(planted, f)
     print("%d archives, %.1f MB" % (index, total / 1024 / 1024))
 
 
