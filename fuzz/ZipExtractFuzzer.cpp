@@ -13,6 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   (void)zip.FileNames();
   for (int i = 0; i < zip.Entries().Count(); ++i) {
     rtl::TMemoryStream out;
+    // Extraction appends to a memory stream in place, and writes to any other position through
+    // a buffer: every other entry takes the second way.
+    if (i % 2 == 1) {
+      out.WriteBuffer("x", 1);
+      out.SetPosition(0);
+    }
     try {
       zip.Entries()[i].ExtractToStream(out);
     } catch (const rtl::Exception&) {
