@@ -1,10 +1,13 @@
-# Installs what the build and the tests need, when it is missing. Sourced by scripts/test and scripts/run.
+# Installs what the build and the tests need, when it is missing. Sourced by scripts/test, scripts/run
+# and scripts/fuzz.
 # As root it installs with apt-get; otherwise it names the packages and stops.
 
 voxlet_native_packages=(cmake make g++ pkg-config zlib1g-dev libbz2-dev libgtest-dev googletest
                         libbenchmark-dev libcli11-dev zip unzip python3 fastjar p7zip-full libarchive-tools)
 voxlet_windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
                          libz-mingw-w64-dev dpkg-dev wine wine32:i386 wine64 fonts-wine xvfb xauth)
+# The fuzz targets (scripts/fuzz): libFuzzer comes with clang's runtime libraries.
+voxlet_fuzz_packages=(clang-14 libclang-rt-14-dev)
 
 voxlet_missing_packages() {
   local p

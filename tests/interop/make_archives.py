@@ -1,12 +1,15 @@
 #!/usr/bin/env python3
 """Makes archives with real archivers, and what `unzip -p` says each entry holds.
 
-Usage: make_archives.py OUTDIR
+Usage: make_archives.py [--seeds] OUTDIR
 
 OUTDIR/<name>.zip           an archive made by one tool in one way
 OUTDIR/<name>.expected/     entry N's bytes (as unzip -p gives them) in file N
 OUTDIR/<name>.expected/names  the entry names, one per line, N counting from 0
 A tool that is not installed is left out; the set-up installs all of them.
+
+--seeds makes the same archives from small contents and without the expected bytes: seed inputs
+for the fuzz targets, which run faster on small inputs.
 """
 import os
 import random
@@ -16,15 +19,15 @@ import sys
 import zipfile
 
 
-def content(root):
+def content(root, scale):
     rng = random.Random(20261222)
     files = {
         "META-INF/MANIFEST.MF": b"Manifest-Version: 1.0\r\nMIDlet-Name: Interop Run\r\nMIDlet-Vendor: Peers\r\n"
                                 b"MIDlet-Version: 1.2.3\r\n",
-        "res/noise.bin": bytes(rng.getrandbits(8) for _ in range(150_000)),
-        "res/text.txt": b"".join(b"line %d of some text that repeats\n" % i for i in range(8000)),
+        "res/noise.bin": bytes(rng.getrandbits(8) for _ in range(150_000 // scale)),
+        "res/text.txt": b"".join(b"line %d of some text that repeats\n" % i for i in range(8000 // scale)),
         "res/empty.dat": b"",
-        "res/sub dir/with space.png": b"\x89PNG\r\n\x1a\n" + bytes(rng.getrandbits(8) for _ in range(3000)),
+        "res/sub dir/with space.png": b"\x89PNG\r\n\x1a\n" + bytes(rng.getrandbits(8) for _ in range(3000 // scale)),
         "tiny.mid": b"MThd\x00\x00\x00\x06\x00\x00\x00\x01\x00\x60MTrk\x00\x00\x00\x04\x00\xff\x2f\x00",
     }
     for name, data in files.items():
@@ -66,11 +69,12 @@ def record_expected(archive):
 
 
 def main():
-    out = os.path.abspath(sys.argv[1])
+    seeds = sys.argv[1] == "--seeds"
+    out = os.path.abspath(sys.argv[-1])
     shutil.rmtree(out, ignore_errors=True)
     src = os.path.join(out, "src")
     os.makedirs(src)
-    names = content(src)
+    names = content(src, 100 if seeds else 1)
     have = lambda tool: shutil.which(tool) is not None
     made = []
 
@@ -101,7 +105,7 @@ def main():
     if have("bsdtar"):
         make("bsdtar", lambda p: run(["bsdtar", "--format", "zip", "-cf", p, "."], src))
 
-    for path in made:
+    for path in made if not seeds else []:
         record_expected(path)
     shutil.rmtree(src)
     print("made", len(made), "archives")
