@@ -8,6 +8,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -51,6 +52,22 @@ TTempFolder::TTempFolder() {
 TTempFolder::~TTempFolder() {
   std::error_code ec;
   std::filesystem::remove_all(ToNative(FPath), ec);
+}
+
+void MakeReadOnly(const std::string& Path) {
+#ifdef _WIN32
+  SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_READONLY);
+#else
+  chmod(ToNative(Path).c_str(), 0444);
+#endif
+}
+
+void MakeWritable(const std::string& Path) {
+#ifdef _WIN32
+  SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
+#else
+  chmod(ToNative(Path).c_str(), 0644);
+#endif
 }
 
 }  // namespace testing_support

@@ -19,4 +19,8 @@ private:
   std::string FPath;
 };
 
+// Sets or clears the read-only attribute (on POSIX: every write permission).
+void MakeReadOnly(const std::string& Path);
+void MakeWritable(const std::string& Path);
+
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #include "ripper/DiskOutput.h"
 #include "ripper/GameDescriptor.h"
 #include "ripper/Scanner.h"
+#include "ripper/ZipOutput.h"
 #include "zip/LumZip.h"
 
 namespace ripper {
@@ -59,22 +60,36 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   const std::string base = BaseName(vendor, name, version);
   summary.BaseName = base;
 
+  const bool toZip = Request.Mode == TOutputMode::omZipFile;
+  std::unique_ptr<TZipOutput> zipOutput;
+  if (toZip) zipOutput = std::make_unique<TZipOutput>(base);
   Engine.Open(Request.SourcePath);
-  std::unique_ptr<TPieceOutput> output;
-  if (Request.Mode == TOutputMode::omZipFile) {
-    Engine.Close();  // the archive output arrives with the writing side of the ZIP component
-    summary.Cancelled = true;
-    return;
+
+  std::string target;
+  std::unique_ptr<TPieceOutput> diskOutput;
+  if (toZip) {
+    if (!FrontEnd.ChooseZipFile(base, target)) {
+      Engine.Close();
+      summary.Cancelled = true;
+      return;
+    }
+    zipOutput->Begin();
+  } else {
+    diskOutput = std::make_unique<TDiskOutput>(Request.Mode, Request.SourcePath, Request.OutputFolder, base);
   }
-  output = std::make_unique<TDiskOutput>(Request.Mode, Request.SourcePath, Request.OutputFolder, base);
+  TPieceOutput& output = toZip ? static_cast<TPieceOutput&>(*zipOutput) : *diskOutput;
   try {
-    summary.Pieces = RipEntries(Engine, Request.Kinds, *output);
+    summary.Pieces = RipEntries(Engine, Request.Kinds, output);
   } catch (...) {
-    summary.Written = output->Written();  // what was written stays, and is reported
+    if (!toZip) summary.Written = output.Written();  // what was written stays, and is reported
     throw;
   }
-  summary.Written = output->Written();
+  summary.Written = output.Written();
   Engine.Close();
+  if (toZip) {
+    zipOutput->Save(target);
+    summary.Archive = target;
+  }
 }
 
 }  // namespace ripper

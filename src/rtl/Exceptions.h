@@ -29,6 +29,7 @@ class EFCreateError : public EFileStreamError { using EFileStreamError::EFileStr
 class EListError : public Exception { using Exception::Exception; };
 class EStringListError : public EListError { using EListError::EListError; };
 class EConvertError : public Exception { using Exception::Exception; };
+class EMaskException : public Exception { using Exception::Exception; };
 
 // printf-style formatting of a message template (ANSI text in, ANSI text out).
 std::string Format(const char* Template, ...);

@@ -33,5 +33,13 @@ bool ForceDirectories(const std::string& Path);
 bool DeleteFile(const std::string& Path);
 // The current directory, without a trailing backslash (unless it is a root).
 std::string GetCurrentDir();
+// Moves From to To, replacing a file of that name in one step where the system can. False
+// when it could not be done; From is then left as it was.
+bool MoveReplacing(const std::string& From, const std::string& To);
+// The system's folder for temporary files, with a trailing backslash; empty when there is none.
+std::string GetTempFolder();
+// Creates an empty file of a new unique name in Folder, its name beginning with Prefix, and
+// returns its path; empty when none can be made.
+std::string CreateTempFile(const std::string& Folder, const std::string& Prefix);
 
 }  // namespace rtl

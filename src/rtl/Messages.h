@@ -12,5 +12,6 @@ inline constexpr const char* SListIndexError = "Index de liste hors limites (%d)
 inline constexpr const char* SOutOfMemory = "M\xE9moire insuffisante";
 inline constexpr const char* SDateEncodeError = "Argument de codage de date incorrect";
 inline constexpr const char* STimeEncodeError = "Argument de codage d'heure incorrect";
+inline constexpr const char* SInvalidMask = "'%s' est un masque incorrect \xE0 %d";
 
 }  // namespace rtl::msg

@@ -1,6 +1,6 @@
 #pragma once
 // The ZIP archive component: opens an archive from a file or a caller's stream, keeps its
-// directory, and extracts entries.
+// directory, extracts entries, and creates, adds to, removes from and rebuilds archives.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,7 +18,8 @@ namespace zip {
 class TLumZip;
 class TLumZipEntries;
 
-// The component's own errors (a missing file, an entry it cannot extract).
+// The component's own errors (a missing file, an entry it cannot extract, no archive open, an
+// archive that would go beyond what the format holds).
 class ELumZipError : public rtl::Exception { using Exception::Exception; };
 
 using TOnDecompressFile = std::function<void(TLumZip* Sender, std::int32_t Current, std::int32_t Total)>;
@@ -29,6 +30,9 @@ using TOnAddItem = std::function<void(TLumZip* Sender, const std::string& ItemNa
 using TOnRebuildZip = std::function<void(TLumZip* Sender, std::int32_t Current, std::int32_t Total)>;
 using TOnRemoveItems = std::function<void(TLumZip* Sender, std::int32_t Current, std::int32_t Total)>;
 using TOnOverwriteFile = std::function<void(TLumZip* Sender, std::string& FileName, TOverwriteAction& Action)>;
+
+// NewLocalOffsets of an entry that a rebuild leaves out (its local record cannot be read).
+inline constexpr std::uint32_t DroppedEntry = 0xFFFFFFFFu;
 
 // Change codes of OnZipChange.
 enum : std::int32_t { zcClosed = 0, zcOpened = 1, zcAdded = 2, zcRemoved = 3 };
@@ -86,12 +90,50 @@ public:
   void LoadDirectory(rtl::TStream& Stream);
   // The entry's local record; a signature of 0 means the local header is missing.
   TLocalFile ReadLocalRecord(rtl::TStream& Stream, const TLumZipEntriesEntry& Entry, bool HeaderOnly) const;
+  // Adding (LumZipWrite.cpp, LumZipFolders.cpp). Each needs an open archive and returns the new
+  // entry; a same-named entry is replaced. Attributes are the DOS attribute word.
+  TLumZipEntriesEntry& AddStream(const std::string& ItemName, rtl::TStream& Source);
+  TLumZipEntriesEntry& AddEntry(const std::string& ItemName, std::uint16_t Attributes, double FileTime,
+                                rtl::TStream& Source);
+  TLumZipEntriesEntry& AddEntryFast(const std::string& ItemName, std::uint16_t Attributes, double FileTime,
+                                    rtl::TStream& Source);
+  TLumZipEntriesEntry& AddEntryRebuild(const std::string& ItemName, std::uint16_t Attributes, double FileTime,
+                                       rtl::TStream& Source);
+  // The folder entries for every directory level of Path that has none yet, outermost first.
+  bool AddFolderEntries(const std::string& Path, std::uint16_t Attributes, double FileTime);
+  // A disk file under ItemName; nullptr when the file is not found.
+  TLumZipEntriesEntry* AddFile(const std::string& DiskFileName, const std::string& ItemName);
+  bool AddFolder(const std::string& FolderName, const std::string& RootFolder, const std::string& WildCard,
+                 bool WithSubFolders);
+  bool ScanFolder(const std::string& FolderName, const std::string& RootFolder, const std::string& WildCard,
+                  bool WithSubFolders);
+  // Removes the entry and its records from the archive (LumZipRebuild.cpp).
+  void RemoveEntry(int Index);
+
   // Where the entry's file data lie in Stream and how many of them the stream holds, as far as
   // the local header says; the header is returned in Local (signature 0 when missing).
   void LocateFileData(rtl::TStream& Stream, const TLumZipEntriesEntry& Entry, TLocalFile& Local,
                       std::int64_t& Start, std::int64_t& Length) const;
 
 private:
+  struct TPrepared;
+  // The shared steps of both add variants: the name, the replacement, the data.
+  std::string StoredName(const std::string& ItemName) const;
+  void ReplaceExisting(const std::string& ArchiveName);
+  TPrepared Prepare(const std::string& ArchiveName, std::uint16_t Attributes, double FileTime, rtl::TStream& Source);
+  TLumZipEntriesEntry& Append(const TPrepared& P, std::uint32_t LocalOffset);
+  static void WriteLocal(rtl::TStream& Target, const TLumZipEntriesEntry& Entry, const TPrepared& P);
+  void Finish(TLumZipEntriesEntry& Entry, double ModifiedTime);
+  // Folder prefixes ("a/", "a/b/") of Path that have no entry yet.
+  std::vector<std::string> MissingFolders(const std::string& Path) const;
+  // Raises ELumZipError when adding these names and this many data bytes would go beyond what
+  // the format can hold; nothing has been written then.
+  void CheckRoom(const std::vector<std::string>& ArchiveNames, std::int64_t DataBytes) const;
+  // The true size of an entry's local record as the archive holds it; -1 when it cannot be read.
+  std::int64_t StoredLocalSize(rtl::TStream& Stream, const TLumZipEntriesEntry& Entry) const;
+  void RemoveByRebuild();
+  void RemoveInPlace(std::int64_t GapStart, std::int64_t GapLength);
+
   bool FindDirectoryEnd(rtl::TStream& Stream);
   bool ReadCentralDirectory(rtl::TStream& Stream);
   void ReadLocalHeaders(rtl::TStream& Stream);
@@ -116,6 +158,37 @@ public:
   void Close();
   bool Active() const noexcept { return FIsZipFile; }
   void SetActive(bool Value);
+
+  // An empty archive (an end record of zeros) at the stream's position; nothing else changes.
+  static void CreateZip(rtl::TStream& Stream);
+  TLumZipEntriesEntry& AddStream(const std::string& ItemName, rtl::TStream& Source) {
+    return FEntries.AddStream(ItemName, Source);
+  }
+  bool AddFolder(const std::string& FolderName, const std::string& RootFolder, const std::string& WildCard,
+                 bool WithSubFolders) {
+    return FEntries.AddFolder(FolderName, RootFolder, WildCard, WithSubFolders);
+  }
+
+  // A compacted copy of the open archive into Target, in three stages (LumZipRebuild.cpp).
+  void RebuildArchive(rtl::TStream& Target);
+  void RebuildLocalRecords(rtl::TStream& Target);
+  void RebuildCentralDirectory(rtl::TStream& Target);
+  void RebuildEndRecord(rtl::TStream& Target);
+  // Makes the archive stream's content that of Image.
+  void ReplaceArchiveContents(rtl::TStream& Image);
+  // A new empty file in the temporary folder; the current directory when none can be had.
+  std::string MakeTempFileName();
+  const std::vector<std::uint32_t>& NewLocalOffsets() const noexcept { return FNewLocalOffsets; }
+  const TDirectoryEnd& NewDirectoryEnd() const noexcept { return FNewDirectoryEnd; }
+  std::int64_t RebuiltDirectoryEndPos() const noexcept { return FRebuiltDirectoryEndPos; }
+  std::int64_t RebuiltCommentPos() const noexcept { return FRebuiltCommentPos; }
+
+  // The archive comment as lines (the component's own list), and setting it.
+  const rtl::TStringList& Comment();
+  void SetComment(const rtl::TStringList& Value);
+
+  // While set, adds and removals raise no OnZipChange.
+  bool NotifyPaused = false;
 
   TLumZipEntries& Entries() noexcept { return FEntries; }
   const rtl::TStringList& FileNames();
@@ -164,12 +237,26 @@ public:
   virtual void DoChange(TLumZip* Sender, std::int32_t ChangeType);
   // The decompressor's progress: fires OnDecompressFile (Current bytes of CurrentEntrySize).
   void DecompressProgress(std::int64_t Produced);
+  // The compressor's progress: fires OnCompressFile (Current input bytes of CurrentEntrySize).
+  void CompressProgress(std::int64_t Consumed);
 
 private:
   friend class TLumZipEntries;
   friend class TLumZipEntriesEntry;
 
   void AttachStream(rtl::TStream* Stream);
+  // Raises ELumZipError unless an archive is open.
+  void RequireOpen() const;
+  // The comment bytes that follow the end record, as many as its length field says.
+  std::string StoredComment();
+  // Writes every entry's central record at Offset, then the end record (counts, size and offset
+  // brought up to date) and Comment behind it. Returns the position after the comment.
+  std::int64_t WriteDirectory(std::int64_t Offset, const std::string& Comment);
+  // A rebuild through a work image whose content then replaces the archive's. BeforeDirectory
+  // runs between the local records and the central directory (an add puts its record there).
+  void RebuildThroughImage(const std::function<void(rtl::TStream& Image)>& BeforeDirectory);
+  // Every central record in collection order, as written to the archive.
+  std::string EncodeCentralDirectory(const std::vector<std::uint32_t>* Offsets) const;
 
   rtl::TStream* FArchiveStream = nullptr;
   std::unique_ptr<rtl::TStream> FOwnedStream;  // set when the component opened the file itself
@@ -184,6 +271,11 @@ private:
   bool FIsZipFile = false;
   bool FBadEntriesFound = false;
   std::int32_t FCurrentEntrySize = 0;
+  std::vector<std::uint32_t> FNewLocalOffsets;
+  TDirectoryEnd FNewDirectoryEnd;
+  std::int64_t FRebuiltDirectoryEndPos = 0;
+  std::int64_t FRebuiltCommentPos = 0;
+  bool FDirectoryOnDisk = false;  // false after the scan: no end record lies at DirectoryEndPos
 
   std::string FFileName;
   TZipSaveMethod FSaveMethod = TZipSaveMethod::FastSave;
@@ -195,5 +287,9 @@ private:
   bool FReadOnly = false;
   bool FApplyAtributes = true;
 };
+
+// The path without RootFolder in front (and one backslash after it), ignoring case; unchanged
+// when it does not begin with it. An empty root never matches.
+std::string StripRootFolder(const std::string& Path, const std::string& RootFolder);
 
 }  // namespace zip

@@ -38,7 +38,9 @@ bool ReadSignature(rtl::TStream& Stream, std::int64_t At, std::uint32_t& Signatu
 void TLumZipEntries::LoadDirectory(rtl::TStream& Stream) {
   FIsZipFile = false;
   Clear();
+  FOwner.FDirectoryOnDisk = false;
   if (FindDirectoryEnd(Stream)) {
+    FOwner.FDirectoryOnDisk = true;  // the writers may rewrite the end record where it lies
     if (ReadCentralDirectory(Stream)) {
       FIsZipFile = true;
       ReadLocalHeaders(Stream);

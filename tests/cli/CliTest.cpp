@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -11,6 +12,7 @@
 #include "ZipBuilder.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "zip/LumZip.h"
 
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -31,17 +33,6 @@ TResult Cli(std::vector<std::string> Args) {
   return {status, out.str(), err.str()};
 }
 
-// The native form of a test folder path, for std::filesystem and for the tool's arguments.
-std::string Native(const std::string& Path) {
-#ifdef _WIN32
-  return Path;
-#else
-  std::string p = Path;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-#endif
-}
 
 std::string Game(const std::string& Vendor, const std::string& Name, int Variant) {
   TFixtureArchive a;
@@ -66,7 +57,7 @@ std::map<std::string, std::string> Tree(const std::string& Root) {
 
 struct CliTest : ::testing::Test {
   TTempFolder Dir;
-  std::string Path(const std::string& Name) { return Native(Dir.File(Name)); }
+  std::string Path(const std::string& Name) { return NativePath(Dir.File(Name)); }
   std::string Put(const std::string& Name, const std::string& Bytes) {
     fs::create_directories(fs::path(Path(Name)).parent_path());
     WriteFileBytes(Dir.File(Name), Bytes);
@@ -96,7 +87,7 @@ TEST_F(CliTest, ListShowsWhatARipWouldWriteAndWritesNothing) {
   EXPECT_EQ(r.Out, "midi\tres/media.bin\t46\t49\t" + base + "\\Midi's\\" + base + " - File 01.mid\n" +
                        "png\tres/media.bin\t0\t95\t" + base + "\\Png's\\" + base + " - File 01.png\n" +
                        "png\tres/more.bin\t0\t6\t" + base + "\\Png's\\" + base + " - File 02.png\n");
-  EXPECT_EQ(Tree(Native(Dir.Path())).size(), 1u);  // only the archive
+  EXPECT_EQ(Tree(NativePath(Dir.Path())).size(), 1u);  // only the archive
 }
 
 TEST_F(CliTest, RipIntoAFolderAndBesideTheSource) {
@@ -186,4 +177,36 @@ TEST_F(CliTest, JsonAndNameOverrides) {
                        "\",\"pieces\":{\"wav\":0,\"midi\":0,\"png\":0,\"bmp\":0,\"jpg\":0,\"mp3\":0,\"amr\":1,\"gif\":0},"
                        "\"written\":[" + cli::JsonString(written) + "]}\n");
   EXPECT_EQ(cli::JsonString("a\"b\\c\n\xE9\x80"), "\"a\\\"b\\\\c\\u000a\\u00e9\\u20ac\"");
+}
+
+TEST_F(CliTest, ZipModeNamesOneArchivePerGame) {
+  // One input: the path is the archive's own name.
+  const std::string one = Put("one/space.jar", Game("Acme", "Space Run", 1));
+  TResult r = Cli({"rip", "-q", "-k", "all", "-z", Path("space.zip"), one});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_TRUE(fs::exists(Path("space.zip")));
+  // Never over an existing file, unless asked to.
+  r = Cli({"rip", "-q", "-z", Path("space.zip"), one});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_NE(r.Err.find("--overwrite"), std::string::npos) << r.Err;
+  EXPECT_EQ(Cli({"rip", "-q", "--overwrite", "-z", Path("space.zip"), one}).Status, 0);
+
+  // Several: a folder receives <base name>.zip each, and games of one base name are numbered.
+  Put("many/a.jar", Game("Acme", "Space Run", 2));
+  Put("many/b.jar", Game("Acme", "Space Run", 3));
+  Put("many/c.jar", Game("Other", "Game", 4));
+  fs::create_directories(Path("zips"));
+  r = Cli({"rip", "-q", "-j", "3", "-z", Path("zips"), Path("many")});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::vector<std::string> names;
+  for (const auto& item : fs::directory_iterator(Path("zips"))) names.push_back(item.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"Acme - Space Run - 1.0 (2).zip", "Acme - Space Run - 1.0.zip",
+                                             "Other - Game - 1.0.zip"}));
+  // The first in input order (a.jar, whose first PNG piece is 95 bytes) keeps the plain name.
+  zip::TLumZip first;
+  first.Open(Dir.File("zips\\Acme - Space Run - 1.0.zip"));
+  const int png = first.Entries().IndexOf("Acme - Space Run - 1.0/Png's/Acme - Space Run - 1.0 - File 01.png");
+  ASSERT_GE(png, 0);
+  EXPECT_EQ(first.Entries()[png].CentralRecord.UncompressedSize, 95u);
 }

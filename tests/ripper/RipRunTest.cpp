@@ -59,16 +59,6 @@ std::map<std::string, std::string> Tree(const std::string& Root) {
   return files;
 }
 
-std::string Native(const std::string& Path) {
-#ifdef _WIN32
-  return Path;
-#else
-  std::string p = Path;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return p;
-#endif
-}
 
 const TMediaKinds AllKinds(0xFF);
 
@@ -84,7 +74,7 @@ struct RipRunTest : ::testing::Test {
   void Rip(TMediaKinds Kinds, TOutputMode Mode = TOutputMode::omThisFolder) {
     RipRun({Source, Kinds, Mode, Out}, Engine, FrontEnd);
   }
-  std::map<std::string, std::string> Output() { return fs::exists(Native(Out)) ? Tree(Native(Out)) : decltype(Tree("")){}; }
+  std::map<std::string, std::string> Output() { return fs::exists(NativePath(Out)) ? Tree(NativePath(Out)) : decltype(Tree("")){}; }
 };
 
 const std::string Base = "Acme - Space Run - 1.0.2";
@@ -130,10 +120,10 @@ TEST_F(RipRunTest, TheConfirmedStringsNameTheOutput) {
 
 TEST_F(RipRunTest, SourceFolderModeWritesBesideTheSourceEvenForARelativePath) {
   const fs::path before = fs::current_path();
-  fs::current_path(Native(Dir.Path()));
+  fs::current_path(NativePath(Dir.Path()));
   RipRun({"space.jar", TMediaKinds({mkMidi}), TOutputMode::omSourceFolder, ""}, Engine, FrontEnd);
   fs::current_path(before);
-  const auto tree = Tree(Native(Dir.File(Base)));
+  const auto tree = Tree(NativePath(Dir.File(Base)));
   EXPECT_EQ(tree, (std::map<std::string, std::string>{{"Midi's/" + Base + " - File 01.mid", Game.MidiA},
                                                       {"Midi's/" + Base + " - File 02.mid", Game.MidiB}}));
 }
@@ -202,4 +192,106 @@ TEST_F(RipRunTest, AFolderThatCannotBeMadeFailsTheRun) {
   WriteFileBytes(Dir.File("blocker"), "a file where a folder should go");
   Out = Dir.File("blocker\\below");
   EXPECT_THROW(Rip(AllKinds), rtl::EFCreateError);
+}
+
+namespace {
+
+struct TZipEntryFacts {
+  std::string Name;
+  std::string Data;
+  bool Folder;
+};
+
+// The archive as our reader sees it, checking the layout a rip makes on the way: local records
+// back to back from offset 0 without extra fields or flags, then the directory, then a bare
+// 22-byte end record.
+std::vector<TZipEntryFacts> ReadRipArchive(const std::string& Path) {
+  rtl::TMemoryStream bytes;
+  bytes.LoadFromFile(Path);
+  zip::TLumZip zip;
+  zip.Open(bytes);
+  EXPECT_TRUE(zip.IsZipFile());
+  EXPECT_FALSE(zip.BadEntriesFound());
+  std::vector<TZipEntryFacts> facts;
+  std::int64_t next = 0;
+  for (int i = 0; i < zip.Entries().Count(); ++i) {
+    auto& e = zip.Entries()[i];
+    const auto& c = e.CentralRecord;
+    EXPECT_EQ(c.RelativeOffsetOfLocalHeader, next) << c.FileName;
+    EXPECT_EQ(c.ExtraFieldLength, 0);
+    EXPECT_EQ(c.GeneralPurposeBitFlag, 0);
+    next += e.LocalEntrySize();
+    rtl::TMemoryStream out;
+    e.ExtractToStream(out);
+    facts.push_back({c.FileName, Contents(out), e.IsDirectory});
+  }
+  EXPECT_EQ(zip.DirectoryEnd().OffsetOfStartOfCentralDirectory, next);
+  EXPECT_EQ(zip.DirectoryEndPos(), bytes.Size() - 22);
+  EXPECT_EQ(zip.DirectoryEnd().ZipfileCommentLength, 0);
+  return facts;
+}
+
+}  // namespace
+
+TEST_F(RipRunTest, ZipModeSavesOneArchiveLaidOutAsARipMakesIt) {
+  const std::string target = Dir.File("saved.zip");
+  FrontEnd.ZipFile = target;
+  Rip(AllKinds, TOutputMode::omZipFile);
+  EXPECT_EQ(FrontEnd.SaveOffered, std::vector<std::string>{Base});
+  EXPECT_FALSE(Engine.Active());
+  const std::string b = Base + "/";
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {b + "Midi's/" + Base + " - File 01.mid", Game.MidiA},  // kinds in kind order within an entry
+      {b + "Png's/" + Base + " - File 01.png", Game.PngA},
+      {b + "Png's/" + Base + " - File 02.png", Game.PngB + Game.MidiA + Game.Junk},
+      {b + "Png's/" + Base + " - File 03.png", Game.PngC},
+      {b + "Png's/" + Base + " - File 04.png", Game.PngD},
+      {b + "Wav's/" + Base + " - File 01.wav", Game.EntryC()},
+      {b + "Midi's/" + Base + " - File 02.mid", Game.MidiB},
+  };
+  std::vector<std::pair<std::string, std::string>> found;
+  std::vector<std::string> folders;
+  for (const auto& e : ReadRipArchive(target)) {
+    if (e.Folder)
+      folders.push_back(e.Name);
+    else
+      found.emplace_back(e.Name, e.Data);
+  }
+  EXPECT_EQ(found, files);  // in the order of the run
+  EXPECT_EQ(folders, (std::vector<std::string>{b, b + "Midi's/", b + "Png's/", b + "Wav's/"}));
+#ifndef _WIN32
+  // Real peers agree.
+  EXPECT_EQ(std::system(("unzip -tqq '" + NativePath(target) + "' > /dev/null").c_str()), 0);
+  const std::string check = "python3 -c \"import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                            "sys.exit(z.testzip() is not None or len(z.namelist()) != 11)\" '" + NativePath(target) + "'";
+  EXPECT_EQ(std::system(check.c_str()), 0);
+#endif
+}
+
+TEST_F(RipRunTest, ZipModeEdges) {
+  // No kind selected: the empty archive is saved all the same.
+  const std::string empty = Dir.File("empty.zip");
+  FrontEnd.ZipFile = empty;
+  Rip(TMediaKinds(), TOutputMode::omZipFile);
+  EXPECT_EQ(ReadFileBytes(empty), std::string("PK\x05\x06", 4) + std::string(18, '\0'));
+
+  // The save dialog cancelled: the source is closed again and nothing is written.
+  TScriptedFrontEnd cancel;
+  RipRun({Source, AllKinds, TOutputMode::omZipFile, ""}, Engine, cancel);
+  EXPECT_EQ(cancel.SaveOffered.size(), 1u);
+  EXPECT_FALSE(Engine.Active());
+
+  // An existing file is replaced once the archive is complete.
+  const std::string existing = Dir.File("existing.zip");
+  WriteFileBytes(existing, "old contents");
+  FrontEnd.ZipFile = existing;
+  Rip(TMediaKinds({mkWav}), TOutputMode::omZipFile);
+  EXPECT_EQ(ReadRipArchive(existing).back().Data, Game.EntryC());
+
+  // A target that cannot be made: the error, and no temporary file left behind.
+  FrontEnd.ZipFile = Dir.File("no such folder\\x.zip");
+  EXPECT_THROW(Rip(AllKinds, TOutputMode::omZipFile), rtl::EFCreateError);
+  size_t files = 0;
+  for (const auto& item : fs::directory_iterator(NativePath(Dir.Path()))) files += item.is_regular_file();
+  EXPECT_EQ(files, 3u);  // space.jar, empty.zip, existing.zip
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "TestStreams.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Streams.h"
 #include "ripper/Scanner.h"
@@ -22,31 +23,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Reads hand out at most Step bytes at a time, so chunked reading is exercised; reads past
 // FailAfter bytes throw, as a failing disk would.
-class TTrickleStream : public TStream {
-public:
-  TTrickleStream(Bytes Data, std::int32_t Step, std::int64_t FailAfter = -1)
-      : FData(std::move(Data)), FStep(Step), FFailAfter(FailAfter) {}
-  std::int32_t Read(void* Buffer, std::int32_t Count) override {
-    if (FFailAfter >= 0 && FPos + Count > FFailAfter) throw rtl::EReadError("disk gone");
-    const std::int64_t n = std::max<std::int64_t>(
-        0, std::min<std::int64_t>({Count, FStep, static_cast<std::int64_t>(FData.size()) - FPos}));
-    std::memcpy(Buffer, FData.data() + FPos, static_cast<size_t>(n));
-    FPos += n;
-    return static_cast<std::int32_t>(n);
-  }
-  std::int32_t Write(const void*, std::int32_t) override { return 0; }
-  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override {
-    FPos = Origin == TSeekOrigin::soBeginning ? Offset
-           : Origin == TSeekOrigin::soCurrent ? FPos + Offset
-                                              : static_cast<std::int64_t>(FData.size()) + Offset;
-    return FPos;
-  }
-
-private:
-  Bytes FData;
-  std::int32_t FStep;
-  std::int64_t FFailAfter;
-  std::int64_t FPos = 0;
+struct TTrickleStream : testing_support::TScriptedStream {
+  TTrickleStream(const Bytes& Data, std::int32_t Step, std::int64_t FailAfter = -1)
+      : TScriptedStream(std::string(Data.begin(), Data.end()), Step, -1, FailAfter) {}
 };
 
 Bytes Filler(size_t Size, std::uint8_t Byte = 0x00) { return Bytes(Size, Byte); }

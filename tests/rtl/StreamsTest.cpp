@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "TestStreams.h"
 #include "rtl/Buffer.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Streams.h"
@@ -19,30 +20,6 @@ std::string Contents(TMemoryStream& S) {
 }
 
 void Put(TStream& S, const std::string& Bytes) { S.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size())); }
-
-// Delivers at most Limit bytes in all, then nothing: a stream that runs dry early.
-class TShortStream : public TStream {
-public:
-  TShortStream(std::string Bytes, std::int64_t Limit) : FBytes(std::move(Bytes)), FLimit(Limit) {}
-  std::int32_t Read(void* Buffer, std::int32_t Count) override {
-    const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(Count, FLimit - FPos));
-    std::memcpy(Buffer, FBytes.data() + FPos, static_cast<size_t>(n));
-    FPos += n;
-    return static_cast<std::int32_t>(n);
-  }
-  std::int32_t Write(const void*, std::int32_t) override { return 0; }
-  std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override {
-    FPos = Origin == TSeekOrigin::soBeginning ? Offset
-           : Origin == TSeekOrigin::soCurrent ? FPos + Offset
-                                              : static_cast<std::int64_t>(FBytes.size()) + Offset;
-    return FPos;
-  }
-
-private:
-  std::string FBytes;
-  std::int64_t FLimit;
-  std::int64_t FPos = 0;
-};
 
 }  // namespace
 
@@ -107,7 +84,7 @@ TEST(MemoryStream, ASizeThatCannotBeHadRaisesOutOfMemory) {
 }
 
 TEST(Stream, ReadBufferAndWriteBufferInsistOnTheWholeCount) {
-  TShortStream dry("abcdef", 3);
+  testing_support::TScriptedStream dry("abcdef", 100, 3);
   char buf[6];
   try {
     dry.ReadBuffer(buf, 6);
@@ -134,7 +111,7 @@ protected:
       Put(*m, Limit < 0 ? Bytes : Bytes.substr(0, static_cast<size_t>(Limit)));
       return m;
     }
-    return std::make_unique<TShortStream>(Bytes, Limit < 0 ? static_cast<std::int64_t>(Bytes.size()) : Limit);
+    return std::make_unique<testing_support::TScriptedStream>(Bytes, std::numeric_limits<std::int32_t>::max(), Limit);
   }
 };
 

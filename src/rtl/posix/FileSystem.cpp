@@ -46,6 +46,8 @@ bool FindFile(const std::string& Path, TFileInfo& Info) {
 
 #include <unistd.h>
 
+#include <cstdio>
+
 #include <cerrno>
 
 namespace rtl {
@@ -74,6 +76,10 @@ bool ForceDirectories(const std::string& Path) {
 
 bool DeleteFile(const std::string& Path) { return unlink(NativePath(Path).c_str()) == 0; }
 
+bool MoveReplacing(const std::string& From, const std::string& To) {
+  return rename(NativePath(From).c_str(), NativePath(To).c_str()) == 0;
+}
+
 std::string GetCurrentDir() {
   std::string buffer(4096, '\0');
   if (!getcwd(buffer.data(), buffer.size())) return "\\";
@@ -81,6 +87,35 @@ std::string GetCurrentDir() {
   for (char& c : buffer)
     if (c == '/') c = '\\';
   return buffer;
+}
+
+}  // namespace rtl
+
+#include <cstdlib>
+
+namespace rtl {
+
+std::string GetTempFolder() {
+  const char* env = std::getenv("TMPDIR");
+  std::string folder = env && *env ? env : "/tmp";
+  if (!DirectoryExists(folder)) return {};
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  if (folder.back() != '\\') folder += '\\';
+  return folder;
+}
+
+std::string CreateTempFile(const std::string& Folder, const std::string& Prefix) {
+  std::string native = NativePath(Folder);
+  if (native.empty()) return {};
+  if (native.back() != '/') native += '/';
+  std::string path = native + Prefix + "XXXXXX.tmp";
+  const int fd = mkstemps(path.data(), 4);
+  if (fd < 0) return {};
+  close(fd);
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
 }
 
 }  // namespace rtl

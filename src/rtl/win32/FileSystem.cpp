@@ -61,10 +61,30 @@ bool ForceDirectories(const std::string& Path) {
 
 bool DeleteFile(const std::string& Path) { return DeleteFileA(Path.c_str()) != 0; }
 
+bool MoveReplacing(const std::string& From, const std::string& To) {
+  return MoveFileExA(From.c_str(), To.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 std::string GetCurrentDir() {
   char buffer[MAX_PATH + 1];
   const DWORD n = GetCurrentDirectoryA(sizeof buffer, buffer);
   return n == 0 || n > MAX_PATH ? std::string() : std::string(buffer, n);
+}
+
+}  // namespace rtl
+
+namespace rtl {
+
+std::string GetTempFolder() {
+  char buffer[1001];
+  const DWORD n = GetTempPathA(sizeof buffer, buffer);
+  return n == 0 || n >= sizeof buffer ? std::string() : std::string(buffer, n);
+}
+
+std::string CreateTempFile(const std::string& Folder, const std::string& Prefix) {
+  char buffer[MAX_PATH + 1];
+  if (Folder.empty() || GetTempFileNameA(Folder.c_str(), Prefix.c_str(), 0, buffer) == 0) return {};
+  return buffer;
 }
 
 }  // namespace rtl

@@ -1,0 +1,70 @@
+#include "ripper/ZipOutput.h"
+
+#include <memory>
+
+#include "rtl/Exceptions.h"
+#include "rtl/FileSystem.h"
+#include "rtl/Messages.h"
+#include "rtl/Paths.h"
+#include "ripper/PieceWriter.h"
+
+namespace ripper {
+
+TZipOutput::TZipOutput(std::string Base) : FBase(std::move(Base)) {}
+
+void TZipOutput::Begin() {
+  zip::TLumZip::CreateZip(FArchive);
+  FZip.Open(FArchive);
+}
+
+void TZipOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBytes& Piece) {
+  const std::string folder = PieceFolder(TOutputMode::omZipFile, "", "", FBase, Kind);
+  // Names are compared without regard to case; within one run they differ only in their number.
+  const int n = FNumbers[Kind].FirstFree(Number);
+  const std::string name = PieceFileName(folder, FBase, n, KindExtension(Kind));
+  // Folders of that relative path under the current directory come along, as in any use of
+  // the component; usually there are none.
+  FZip.AddFolder(folder, ".", "", true);
+  rtl::TMemoryStream piece;
+  if (Piece.Ok) WritePiece(Kind, Piece.Data, Piece.Length, piece);
+  // The name is used up even when the piece could not be read: its number stays a gap.
+  FNumbers[Kind].Take(n);
+  piece.SetPosition(0);
+  if (Piece.Ok) {
+    FZip.AddStream(name, piece);
+    FWritten.push_back(name);
+  }
+}
+
+namespace {
+
+// A new file beside Target, made with the same rights as any new file (so that the saved archive
+// has them too). When none can be made, the target's own creation error says why.
+std::unique_ptr<rtl::TFileStream> CreateBeside(const std::string& Target, std::string& Name) {
+  for (int attempt = 0;; ++attempt) {
+    Name = Target + rtl::Format(".%d.tmp", attempt);
+    try {
+      return std::make_unique<rtl::TFileStream>(Name, rtl::fmCreateNew);
+    } catch (const rtl::EFCreateError&) {
+      if (!rtl::FileExists(Name) || attempt == 99)
+        throw rtl::EFCreateError(rtl::Format(rtl::msg::SFCreateError, Target.c_str()));
+    }
+  }
+}
+
+}  // namespace
+
+void TZipOutput::Save(const std::string& FileName) {
+  std::string temp;
+  std::unique_ptr<rtl::TFileStream> file = CreateBeside(FileName, temp);
+  try {
+    FArchive.SaveToStream(*file);
+    file.reset();
+    if (!rtl::MoveReplacing(temp, FileName)) throw rtl::EFCreateError(rtl::Format(rtl::msg::SFCreateError, FileName.c_str()));
+  } catch (...) {
+    rtl::DeleteFile(temp);
+    throw;
+  }
+}
+
+}  // namespace ripper

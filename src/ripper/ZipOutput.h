@@ -1,0 +1,30 @@
+#pragma once
+// Pieces as entries of one new archive, built in memory and saved when the run is done.
+#include <string>
+
+#include "rtl/Streams.h"
+#include "ripper/Naming.h"
+#include "ripper/PieceOutput.h"
+#include "zip/LumZip.h"
+
+namespace ripper {
+
+class TZipOutput : public TPieceOutput {
+public:
+  explicit TZipOutput(std::string Base);
+  // Makes the empty archive in memory and opens the output component on it.
+  void Begin();
+  void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) override;
+  // Writes the archive to FileName. It goes to a temporary file beside the target first, which
+  // then replaces the target: a save that fails leaves no half-written archive and an existing
+  // file as it was.
+  void Save(const std::string& FileName);
+
+private:
+  std::string FBase;
+  rtl::TMemoryStream FArchive;  // the run's; the component works on it without owning it
+  zip::TLumZip FZip;
+  TNumberLedger FNumbers[MediaKindCount];  // the names given out, by kind (each kind its own folder)
+};
+
+}  // namespace ripper

@@ -1,0 +1,41 @@
+// The archive comment: the text behind the end record.
+#include "rtl/Streams.h"
+#include "zip/LumZip.h"
+
+namespace zip {
+
+const rtl::TStringList& TLumZip::Comment() {
+  FCommentList.Clear();
+  if (!FIsZipFile || !FArchiveStream || FDirectoryEnd.ZipfileCommentLength == 0) return FCommentList;
+  FCommentList.SetText(StoredComment());
+  return FCommentList;
+}
+
+void TLumZip::SetComment(const rtl::TStringList& Value) {
+  RequireOpen();
+  // Value may be the component's own list, which is emptied below.
+  const std::vector<std::string> lines(Value.begin(), Value.end());
+  const std::string text = Value.Text();
+  if (text == Comment().Text()) return;
+  if (text.size() > 0xFFFF) throw ELumZipError("A ZIP archive comment holds at most 65535 bytes");
+  FCommentList.Clear();
+  for (const std::string& line : lines) FCommentList.Add(line);
+
+  rtl::TStream& archive = *FArchiveStream;
+  if (!FDirectoryOnDisk) {
+    // The directory came from the scan: no end record lies anywhere yet, so the whole
+    // directory is written behind the last local record.
+    archive.SetSize(WriteDirectory(FDirectoryEnd.OffsetOfStartOfCentralDirectory, text));
+    return;
+  }
+  FDirectoryEnd.ZipfileCommentLength = static_cast<std::uint16_t>(text.size());
+  std::uint8_t fixed[TDirectoryEnd::FixedSize];
+  FDirectoryEnd.Encode(fixed);
+  archive.SetPosition(FDirectoryEndPos);
+  archive.WriteBuffer(fixed, sizeof fixed);
+  FCommentPos = FDirectoryEndPos + TDirectoryEnd::FixedSize;
+  archive.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+  archive.SetSize(FCommentPos + static_cast<std::int64_t>(text.size()));
+}
+
+}  // namespace zip
