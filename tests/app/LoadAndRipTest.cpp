@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "TestFiles.h"
@@ -157,6 +158,49 @@ TEST(Rip, GoRipsTheSourceInTheEditIntoTheChosenOutput) {
     EXPECT_FALSE(testing_support::FileExists(folder.File("Other - Loaded Game - 9") + midi + "1.mid"));
   }
   Click(f, "RadZip");
+}
+
+TEST(Rip, ZipModeSavesOneArchiveWhereTheSaveDialogSays) {
+  TFrmMain& f = SharedMain();
+  TTempFolder folder;
+  const std::string game = folder.File("game.jar"), target = folder.File("ripped.zip");
+  testing_support::WriteFile(game, testing_support::GameJar("Acme", "Space Run", "1.0.2"));
+  f.Control<TEdit>("EdtSrc").SetText(game);
+  Click(f, "BtnAudio");
+  Click(f, "RadZip");
+  const std::string prefix = std::string(Base) + "\\Midi's\\" + Base + " - File 0";
+  const struct {
+    const char* Name;
+    bool Save;
+  } cases[] = {{"save dialog cancelled: nothing written", false}, {"saved", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string offered;
+    TRobot robot([&](TRobot& r) {
+      AnswerNames(r);
+      HWND dlg = r.WaitForWindow("#32770", "Save zip file", [](HWND w) { return testing_support::FileNameField(w) != nullptr; });
+      HWND field = testing_support::FileNameField(dlg);
+      offered = WindowText(field);
+      if (!c.Save) {
+        PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      testing_support::SetWindowTextOf(field, target);
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    });
+    Click(f, "BtnGO");
+    ASSERT_EQ(robot.Finish(), "");
+    EXPECT_EQ(offered, Base);
+    ASSERT_EQ(testing_support::FileExists(target), c.Save);
+    if (c.Save) {
+      const auto names = ArchiveNames(target);
+      EXPECT_NE(std::find(names.begin(), names.end(), prefix + "1.mid"), names.end());
+      EXPECT_NE(std::find(names.begin(), names.end(), prefix + "2.mid"), names.end());
+      EXPECT_NE(std::find(names.begin(), names.end(), std::string(Base) + "\\Amr's\\" + Base + " - File 01.amr"),
+                names.end());
+      for (const std::string& n : names) EXPECT_EQ(n.find("Png's"), std::string::npos) << n;  // not ticked
+    }
+  }
 }
 
 TEST(Rip, MissingSourceReportsTheErrorAndTheProgramGoesOn) {
