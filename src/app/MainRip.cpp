@@ -35,7 +35,10 @@ bool TFrmMain::ConfirmNames(std::string& Vendor, std::string& Name, std::string&
 }
 
 bool TFrmMain::ChooseZipFile(const std::string& BaseName, std::string& FileName) {
-  SaveDlg.FileName = BaseName;
+  // The extension is offered with the name: a base name such as "Acme - Game - 1.0.2" already ends
+  // in something that looks like an extension, so the dialog would not add the default one, and
+  // the archive would be saved as a file of no known type.
+  SaveDlg.FileName = BaseName + ".zip";
   if (!SaveDlg.Execute(Handle())) return false;
   FileName = SaveDlg.FileName;
   return true;

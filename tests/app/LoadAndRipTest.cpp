@@ -124,7 +124,6 @@ TEST(Rip, GoRipsTheSourceInTheEditIntoTheChosenOutput) {
   testing_support::WriteFile(loaded, testing_support::GameJar("Other", "Loaded Game", "9"));
   testing_support::WriteFile(game, testing_support::GameJar("Acme", "Space Run", "1.0.2"));
   const std::string out = folder.File("out");
-  const std::string zipFile = folder.File("ripped.zip");
 
   const std::string midi = "\\Midi's\\" + std::string(Base) + " - File 0";
   const struct {
@@ -163,7 +162,7 @@ TEST(Rip, GoRipsTheSourceInTheEditIntoTheChosenOutput) {
 TEST(Rip, ZipModeSavesOneArchiveWhereTheSaveDialogSays) {
   TFrmMain& f = SharedMain();
   TTempFolder folder;
-  const std::string game = folder.File("game.jar"), target = folder.File("ripped.zip");
+  const std::string game = folder.File("game.jar"), target = folder.File(std::string(Base) + ".zip");
   testing_support::WriteFile(game, testing_support::GameJar("Acme", "Space Run", "1.0.2"));
   f.Control<TEdit>("EdtSrc").SetText(game);
   Click(f, "BtnAudio");
@@ -185,12 +184,13 @@ TEST(Rip, ZipModeSavesOneArchiveWhereTheSaveDialogSays) {
         PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
         return;
       }
-      testing_support::SetWindowTextOf(field, target);
+      // The offered name, in the test's folder.
+      testing_support::SetWindowTextOf(field, folder.File(offered));
       PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
     });
     Click(f, "BtnGO");
     ASSERT_EQ(robot.Finish(), "");
-    EXPECT_EQ(offered, Base);
+    EXPECT_EQ(offered, std::string(Base) + ".zip");  // with its extension, which the version's dots would hide
     ASSERT_EQ(testing_support::FileExists(target), c.Save);
     if (c.Save) {
       const auto names = ArchiveNames(target);
