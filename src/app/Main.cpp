@@ -1,31 +1,106 @@
-// Start-up of the Windows program. For now an empty form with the main window's settings stands
-// where the main form will be.
-#include <windows.h>
+#include "app/Main.h"
 
-#include "forms/Application.h"
-#include "forms/Form.h"
+#include "ripper/GameDescriptor.h"
+#include "rtl/Exceptions.h"
+#include "rtl/Streams.h"
 
-namespace {
+namespace app {
 
-forms::TFormDesign PlaceholderDesign() {
-  forms::TFormDesign d;
-  d.ClassName = "TFrmMain";
-  d.Caption = "Voxlet";
-  d.ClientWidth = 422;
-  d.ClientHeight = 482;
-  return d;
+using namespace forms;
+
+TFrmMain::TFrmMain() : TForm(FrmMainDesign()) {}
+
+// The components let go in the reverse order of their creation; members do that on their own.
+TFrmMain::~TFrmMain() = default;
+
+void TFrmMain::OnCreate() {
+  auto click = [this](const char* Name, void (TFrmMain::*Handler)(TObject&)) {
+    Control<TButton>(Name).OnClick = [this, Handler](TObject& Sender) { (this->*Handler)(Sender); };
+  };
+  click("BtnLoad", &TFrmMain::BtnLoadClick);
+  click("BtnAudio", &TFrmMain::BtnAudioClick);
+  click("BtnImages", &TFrmMain::BtnImagesClick);
+  click("BtnBoth", &TFrmMain::BtnBothClick);
+  click("BtnNone", &TFrmMain::BtnNoneClick);
+  click("Button1", &TFrmMain::Button1Click);
+  click("BtnGO", &TFrmMain::BtnGOClick);
+  click("BtnBrowseFolder", &TFrmMain::BtnBrowseFolderClick);
+  for (const char* name : {"RadSpecify", "RadSource", "RadZip"})
+    Control<TRadioButton>(name).OnClick = [this](TObject& Sender) { RadSpecifyClick(Sender); };
+  CreateComponents();
 }
 
-}  // namespace
+void TFrmMain::CreateComponents() {
+  // The drop receiver and the always-on-top menu item take over the window procedure here, in
+  // that order, once they exist.
+  SaveDlg.Title = "Save zip file";
+  SaveDlg.Filter = "Zip archive (*.zip)|*.zip|All files (*.*)|*.*";
+  SaveDlg.FilterIndex = 1;
+  SaveDlg.DefaultExt = ".zip";
+  SaveDlg.Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
+  OpenDlg.Title = "Load jar file";
+  OpenDlg.Filter = "Java games (*.jar)|*.jar|All files (*.*)|*.*";
+  OpenDlg.FilterIndex = 1;
+  OpenDlg.DefaultExt = ".jar";
+  OpenDlg.Options = ofHideReadOnly | ofEnableSizing;
+  // The folder picker comes here.
+  Engine.SetSaveMethod(zip::TZipSaveMethod::FastSave);
+  Engine.SetStoreRelativePath(true);
+  Engine.SetStoreFolders(true);
+  Engine.SetCompressionType(zip::TZipCompressionType::ctMaximum);
+  Engine.SetUseTempFiles(false);
+  Engine.SetOverwriteAction(zip::TOverwriteAction::oaSkip);
+  Engine.SetReadOnly(false);
+  Engine.SetApplyAtributes(true);
+}
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  forms::TApplication& app = forms::Application();  // also sets up the common controls
+bool TFrmMain::ReadGameDescriptor(const std::string& Path, std::string& Name, std::string& Vendor,
+                                  std::string& Version, std::string& FileSize) {
+  const bool read = ripper::ReadGameDescriptor(Engine, Path, Name, Vendor, Version);
+  // The size in bytes of whatever file was named, archive or not; nothing when it cannot be read.
   try {
-    auto main = forms::CreateForm<forms::TForm>(PlaceholderDesign());
-    app.Run(*main);
-  } catch (...) {
-    app.HandleException();
-    return 1;
+    rtl::TFileStream file(Path, rtl::fmOpenRead | rtl::fmShareDenyNone);
+    FileSize = rtl::Format("%lld bytes", static_cast<long long>(file.Size()));
+  } catch (const rtl::Exception&) {
   }
-  return 0;
+  return read;
 }
+
+void TFrmMain::LoadFile(const std::string& FileName) {
+  TEdit& source = Control<TEdit>("EdtSrc");
+  source.SetText(FileName);
+  std::string name, vendor, version, size;
+  ReadGameDescriptor(source.Text(), name, vendor, version, size);  // whatever it left is shown
+  TListView& list = Control<TListView>("ListProps");
+  list.SetSubItem(0, 0, name);
+  list.SetSubItem(1, 0, vendor);
+  list.SetSubItem(2, 0, version);
+  list.SetSubItem(3, 0, size);
+}
+
+void TFrmMain::BtnLoadClick(TObject&) {
+  if (OpenDlg.Execute(Handle())) LoadFile(OpenDlg.FileName);
+}
+
+void TFrmMain::DropperDropFile(TObject&, const std::string& FileName) { LoadFile(FileName); }
+
+void TFrmMain::SetKinds(ripper::TMediaKinds Kinds) {
+  for (const TKindBox& box : KindBoxes) Control<TCheckBox>(box.Name).SetChecked(Kinds.Contains(box.Kind));
+}
+
+void TFrmMain::BtnAudioClick(TObject&) { SetKinds(ripper::AudioKinds()); }
+void TFrmMain::BtnImagesClick(TObject&) { SetKinds(ripper::ImageKinds()); }
+void TFrmMain::BtnBothClick(TObject&) { SetKinds(ripper::TMediaKinds(0xFF)); }
+void TFrmMain::BtnNoneClick(TObject&) { SetKinds(ripper::TMediaKinds()); }
+
+void TFrmMain::RadSpecifyClick(TObject&) {
+  // Disabling keeps the typed folder for when the mode comes back.
+  const bool specify = Control<TRadioButton>("RadSpecify").Checked();
+  Control<TEdit>("EdtSpecify").SetEnabled(specify);
+  Control<TButton>("BtnBrowseFolder").SetEnabled(specify);
+}
+
+// The folder picker arrives with the helper components; until then the button does nothing.
+void TFrmMain::BtnBrowseFolderClick(TObject&) {}
+
+}  // namespace app

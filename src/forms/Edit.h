@@ -22,8 +22,16 @@ public:
 
   // Fires on every change of the text, also one made from code.
   TNotifyEvent OnChange;
+  // Sees clipboard text before it is pasted and may change it; an empty result pastes nothing.
+  TPasteEvent OnPaste;
 
   void Command(WORD Code) override;
+
+protected:
+  LRESULT ControlProc(UINT Msg, WPARAM W, LPARAM L) override;
+
+private:
+  void Paste();
 };
 
 }  // namespace forms

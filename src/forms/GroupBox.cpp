@@ -20,6 +20,13 @@ LRESULT TGroupBox::ControlProc(UINT Msg, WPARAM W, LPARAM L) {
       return SendMessageA(Form().Handle(), Msg, W, L);
     case WM_NOTIFYFORMAT:
       return NFR_ANSI;
+    case WM_ERASEBKGND: {
+      // The button class paints only the frame and caption; a container fills its inside itself.
+      RECT r;
+      GetClientRect(Handle(), &r);
+      FillRect(reinterpret_cast<HDC>(W), &r, GetSysColorBrush(COLOR_BTNFACE));
+      return 1;
+    }
   }
   return TControl::ControlProc(Msg, W, L);
 }

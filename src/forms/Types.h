@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <string>
 
 namespace forms {
 
@@ -44,5 +45,7 @@ using TNotifyEvent = std::function<void(TObject& Sender)>;
 using TKeyEvent = std::function<void(TObject& Sender, WORD& Key, TShiftState Shift)>;
 // Setting Key to 0 refuses the character; another value replaces it.
 using TKeyPressEvent = std::function<void(TObject& Sender, char& Key)>;
+// Text about to be pasted, which the handler may change.
+using TPasteEvent = std::function<void(TObject& Sender, std::string& Text)>;
 
 }  // namespace forms

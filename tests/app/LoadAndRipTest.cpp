@@ -1,0 +1,234 @@
+// Loading an archive through the open dialog, and "GO!" through the real filename options dialog
+// and save dialog, answered by the robot; the error report when the source is missing.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "TestFiles.h"
+#include "app/GuiSupport.h"
+#include "app/Main.h"
+#include "forms/Application.h"
+#include "forms/Robot.h"
+#include "zip/LumZip.h"
+
+using namespace forms;
+using app::TFrmMain;
+using testing_support::FindNamed;
+using testing_support::SharedMain;
+using testing_support::TRobot;
+using testing_support::TTempFolder;
+using testing_support::WindowText;
+
+namespace {
+
+constexpr const char* Base = "Acme - Space Run - 1.0.2";
+
+std::vector<std::string> Values(const TFrmMain& F) {
+  const TListView& list = F.Control<TListView>("ListProps");
+  return {list.SubItem(0, 0), list.SubItem(1, 0), list.SubItem(2, 0), list.SubItem(3, 0)};
+}
+
+void Click(const TFrmMain& F, const char* Name) { SendMessageA(F.Control<TControl>(Name).Handle(), BM_CLICK, 0, 0); }
+
+// The robot's part in the open dialog: type the path and confirm, or cancel.
+void AnswerOpen(TRobot& R, const std::string* Path) {
+  HWND dlg = R.WaitForWindow("#32770", "Load jar file", [](HWND w) { return testing_support::FileNameField(w) != nullptr; });
+  if (!Path) {
+    PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+    return;
+  }
+  testing_support::SetWindowTextOf(testing_support::FileNameField(dlg), *Path);
+  PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+}
+
+struct TNamesSeen {
+  std::string Vendor, Name, Version, Sample;
+  bool FocusOnCancel = false;
+};
+
+// The robot's part in the filename options dialog: read it, then confirm it as it stands.
+TNamesSeen AnswerNames(TRobot& R) {
+  HWND dlg = R.WaitForWindow("TDlgProps", "Choose Filename options");
+  TNamesSeen seen;
+  R.WaitUntil([&] { return R.Focus() && IsChild(dlg, R.Focus()); }, "the focus in the dialog");
+  seen.FocusOnCancel = R.Focus() == FindNamed(dlg, "BtnCancel");
+  seen.Vendor = WindowText(FindNamed(dlg, "EditVendor"));
+  seen.Name = WindowText(FindNamed(dlg, "EditName"));
+  seen.Version = WindowText(FindNamed(dlg, "EditVersion"));
+  seen.Sample = WindowText(FindNamed(dlg, "EdtSample"));
+  PostMessageA(FindNamed(dlg, "BtnOk"), BM_CLICK, 0, 0);
+  return seen;
+}
+
+std::vector<std::string> ArchiveNames(const std::string& Path) {
+  zip::TLumZip z;
+  z.Open(Path);
+  std::vector<std::string> names;
+  for (int i = 0; i < z.FileNames().Count(); ++i) names.push_back(z.FileNames()[i]);
+  return names;
+}
+
+}  // namespace
+
+TEST(Load, ShowsWhatTheDescriptorSaysOrLeavesAllAsItWasOnCancel) {
+  TFrmMain& f = SharedMain();
+  TTempFolder folder;
+  const std::string game = folder.File("game.jar"), plain = folder.File("notes.jar"), bare = folder.File("bare.jar");
+  const std::string gameJar = testing_support::GameJar("Acme", "Space Run", "1.0.2");
+  const std::string bareJar = testing_support::GameJar("", "", "");
+  testing_support::WriteFile(game, gameJar);
+  testing_support::WriteFile(plain, "just some text, no archive");
+  testing_support::WriteFile(bare, bareJar);
+  auto bytes = [](const std::string& Data) { return std::to_string(Data.size()) + " bytes"; };
+
+  const struct {
+    const char* Name;
+    const std::string* Chosen;  // nullptr: cancel
+    std::string Source;
+    std::vector<std::string> Values;
+  } cases[] = {
+      {"a game archive", &game, game, {"Space Run", "Acme", "1.0.2", bytes(gameJar)}},
+      {"cancelled: nothing changes", nullptr, game, {"Space Run", "Acme", "1.0.2", bytes(gameJar)}},
+      {"not an archive: empty values, no message", &plain, plain, {"", "", "", "26 bytes"}},
+      {"a manifest without the keys", &bare, bare,
+       {"Untitled game", "Unknown vendor", "Unknown version", bytes(bareJar)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TRobot robot([&](TRobot& r) { AnswerOpen(r, c.Chosen); });
+    Click(f, "BtnLoad");
+    ASSERT_EQ(robot.Finish(), "");
+    EXPECT_EQ(f.Control<TEdit>("EdtSrc").Text(), c.Source);
+    EXPECT_EQ(Values(f), c.Values);
+    EXPECT_EQ(f.Control<TListView>("ListProps").Caption(4), "");
+  }
+}
+
+TEST(Load, FileThatCannotBeReadLeavesTheSizeEmpty) {
+  TFrmMain& f = SharedMain();
+  TTempFolder folder;
+  TRobot robot([&](TRobot&) {});
+  f.DropperDropFile(f, folder.File("gone.jar"));
+  ASSERT_EQ(robot.Finish(), "");
+  EXPECT_EQ(Values(f), (std::vector<std::string>{"", "", "", ""}));
+}
+
+// Each mode through the real dialogs; the window's controls say what to rip.
+TEST(Rip, GoRipsTheSourceInTheEditIntoTheChosenOutput) {
+  TFrmMain& f = SharedMain();
+  TTempFolder folder;
+  const std::string loaded = folder.File("loaded.jar"), game = folder.File("game.jar");
+  testing_support::WriteFile(loaded, testing_support::GameJar("Other", "Loaded Game", "9"));
+  testing_support::WriteFile(game, testing_support::GameJar("Acme", "Space Run", "1.0.2"));
+  const std::string out = folder.File("out");
+
+  const std::string midi = "\\Midi's\\" + std::string(Base) + " - File 0";
+  const struct {
+    const char* Name;
+    const char* Radio;
+    std::vector<std::string> Files;  // that must exist afterwards
+  } cases[] = {
+      {"beside the source", "RadSource",
+       {folder.File(Base) + midi + "1.mid", folder.File(Base) + midi + "2.mid",
+        folder.File(Base) + "\\Png's\\" + Base + " - File 01.png", folder.File(Base) + "\\Amr's\\" + Base + " - File 01.amr"}},
+      {"into the typed folder", "RadSpecify", {out + "\\" + Base + midi + "1.mid", out + "\\" + Base + midi + "2.mid"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // Loaded one game, then the source edited by hand: the edit is what counts.
+    f.DropperDropFile(f, loaded);
+    f.Control<TEdit>("EdtSrc").SetText(game);
+    Click(f, "BtnBoth");
+    Click(f, c.Radio);
+    f.Control<TEdit>("EdtSpecify").SetText(out);
+    TNamesSeen seen;
+    TRobot robot([&](TRobot& r) { seen = AnswerNames(r); });
+    Click(f, "BtnGO");
+    ASSERT_EQ(robot.Finish(), "");
+    EXPECT_EQ(seen.Vendor, "Acme");
+    EXPECT_EQ(seen.Name, "Space Run");
+    EXPECT_EQ(seen.Version, "1.0.2");
+    EXPECT_EQ(seen.Sample, std::string(Base) + " - File 01.mid");
+    EXPECT_TRUE(seen.FocusOnCancel);
+    for (const std::string& file : c.Files) EXPECT_TRUE(testing_support::FileExists(file)) << file;
+    EXPECT_FALSE(testing_support::FileExists(folder.File("Other - Loaded Game - 9") + midi + "1.mid"));
+  }
+  Click(f, "RadZip");
+}
+
+TEST(Rip, ZipModeSavesOneArchiveWhereTheSaveDialogSays) {
+  TFrmMain& f = SharedMain();
+  TTempFolder folder;
+  const std::string game = folder.File("game.jar"), target = folder.File(std::string(Base) + ".zip");
+  testing_support::WriteFile(game, testing_support::GameJar("Acme", "Space Run", "1.0.2"));
+  f.Control<TEdit>("EdtSrc").SetText(game);
+  Click(f, "BtnAudio");
+  Click(f, "RadZip");
+  const std::string prefix = std::string(Base) + "\\Midi's\\" + Base + " - File 0";
+  const struct {
+    const char* Name;
+    bool Save;
+  } cases[] = {{"save dialog cancelled: nothing written", false}, {"saved", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::string offered;
+    TRobot robot([&](TRobot& r) {
+      AnswerNames(r);
+      HWND dlg = r.WaitForWindow("#32770", "Save zip file", [](HWND w) { return testing_support::FileNameField(w) != nullptr; });
+      HWND field = testing_support::FileNameField(dlg);
+      offered = WindowText(field);
+      if (!c.Save) {
+        PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      // The offered name, in the test's folder.
+      testing_support::SetWindowTextOf(field, folder.File(offered));
+      PostMessageA(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
+    });
+    Click(f, "BtnGO");
+    ASSERT_EQ(robot.Finish(), "");
+    EXPECT_EQ(offered, std::string(Base) + ".zip");  // with its extension, which the version's dots would hide
+    ASSERT_EQ(testing_support::FileExists(target), c.Save);
+    if (c.Save) {
+      const auto names = ArchiveNames(target);
+      EXPECT_NE(std::find(names.begin(), names.end(), prefix + "1.mid"), names.end());
+      EXPECT_NE(std::find(names.begin(), names.end(), prefix + "2.mid"), names.end());
+      EXPECT_NE(std::find(names.begin(), names.end(), std::string(Base) + "\\Amr's\\" + Base + " - File 01.amr"),
+                names.end());
+      for (const std::string& n : names) EXPECT_EQ(n.find("Png's"), std::string::npos) << n;  // not ticked
+    }
+  }
+}
+
+TEST(Rip, MissingSourceReportsTheErrorAndTheProgramGoesOn) {
+  TFrmMain& f = SharedMain();
+  TTempFolder folder;
+  const std::string missing = folder.File("missing.jar");
+  f.Control<TEdit>("EdtSrc").SetText(missing);
+  Click(f, "RadSource");
+  TNamesSeen seen;
+  std::string text;
+  std::vector<int> buttons;
+  TRobot robot([&](TRobot& r) {
+    seen = AnswerNames(r);
+    HWND box = r.WaitForMessageBox("Voxlet");
+    text = WindowText(GetDlgItem(box, 0xFFFF));
+    buttons = testing_support::VisibleButtons(box);
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+  });
+  Click(f, "BtnGO");
+  ASSERT_EQ(robot.Finish(), "");
+  EXPECT_EQ(seen.Vendor + seen.Name + seen.Version, "");  // nothing could be read
+  EXPECT_EQ(text, "File \"" + missing + "\" not found!");
+  EXPECT_EQ(buttons, std::vector<int>{IDOK});
+  EXPECT_FALSE(testing_support::FileExists(folder.File(" -  - ") + "\\Midi's\\ -  -  - File 01.mid"));
+
+  // The window is usable again.
+  EXPECT_TRUE(IsWindowEnabled(f.Handle()));
+  Click(f, "BtnNone");
+  EXPECT_FALSE(f.Control<TCheckBox>("ChkMID").Checked());
+  Click(f, "RadZip");
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# check_imports.sh OBJDUMP EXE: the program is one 32-bit executable that needs nothing beside it,
+# so every DLL it imports must be one that Windows itself ships.
+set -euo pipefail
+objdump=$1 exe=$2
+system_dlls=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll
+              shlwapi.dll user32.dll winmm.dll "
+"$objdump" -f "$exe" | grep -q 'file format pei-i386' || { echo "not a 32-bit Windows executable: $exe"; exit 1; }
+dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
+[ -n "$dlls" ] || { echo "no imports found in $exe"; exit 1; }
+status=0
+for dll in $dlls; do
+  case "$system_dlls" in
+    *" $dll "*) echo "system: $dll" ;;
+    *) echo "not a system DLL: $dll"; status=1 ;;
+  esac
+done
+exit $status
