@@ -31,8 +31,13 @@ void TFrmMain::OnCreate() {
 }
 
 void TFrmMain::CreateComponents() {
-  // The drop receiver and the always-on-top menu item take over the window procedure here, in
-  // that order, once they exist.
+  Dropper = std::make_unique<components::TDropFiles>(*this);
+  Dropper->OnDropFile = [this](TObject& Sender, POINT Point, const std::string& File) {
+    DropperDropFile(Sender, Point, File);
+  };
+  SystemOnTop1 = std::make_unique<components::TSystemOnTop>(*this);
+  SystemOnTop1->SetCaption("Toujours visible");
+  SystemOnTop1->SetCheckMark(components::LightCheckMark());
   SaveDlg.Title = "Save zip file";
   SaveDlg.Filter = "Zip archive (*.zip)|*.zip|All files (*.*)|*.*";
   SaveDlg.FilterIndex = 1;
@@ -43,7 +48,10 @@ void TFrmMain::CreateComponents() {
   OpenDlg.FilterIndex = 1;
   OpenDlg.DefaultExt = ".jar";
   OpenDlg.Options = ofHideReadOnly | ofEnableSizing;
-  // The folder picker comes here.
+  ShellDlg = std::make_unique<components::TShellDialog>(*this);
+  ShellDlg->Root = components::TShellRoot::srDesktop;
+  ShellDlg->Flags = {components::bfReturnOnlyFSDirs, components::bfNewDialogStyle};
+  ShellDlg->Text = "Select folder to extract files";
   Engine.SetSaveMethod(zip::TZipSaveMethod::FastSave);
   Engine.SetStoreRelativePath(true);
   Engine.SetStoreFolders(true);
@@ -82,7 +90,8 @@ void TFrmMain::BtnLoadClick(TObject&) {
   if (OpenDlg.Execute(Handle())) LoadFile(OpenDlg.FileName);
 }
 
-void TFrmMain::DropperDropFile(TObject&, const std::string& FileName) { LoadFile(FileName); }
+// The drop point and any further files do not matter: the first file is loaded as "Load" would.
+void TFrmMain::DropperDropFile(TObject&, POINT, const std::string& DroppedFile) { LoadFile(DroppedFile); }
 
 void TFrmMain::SetKinds(ripper::TMediaKinds Kinds) {
   for (const TKindBox& box : KindBoxes) Control<TCheckBox>(box.Name).SetChecked(Kinds.Contains(box.Kind));
@@ -101,6 +110,8 @@ void TFrmMain::RadSpecifyClick(TObject&) {
 }
 
 // The folder picker arrives with the helper components; until then the button does nothing.
-void TFrmMain::BtnBrowseFolderClick(TObject&) {}
+void TFrmMain::BtnBrowseFolderClick(TObject&) {
+  if (ShellDlg->Execute()) Control<TEdit>("EdtSpecify").SetText(ShellDlg->Folder());
+}
 
 }  // namespace app

@@ -5,6 +5,10 @@
 #include <memory>
 #include <string>
 
+#include "components/CheckMark.h"
+#include "components/DropFiles.h"
+#include "components/ShellDialog.h"
+#include "components/SystemOnTop.h"
 #include "forms/FileDialogs.h"
 #include "forms/Form.h"
 #include "ripper/MediaKinds.h"
@@ -34,10 +38,13 @@ public:
   TFrmMain();
   ~TFrmMain() override;
 
-  // Components, created after the controls in this order (the drop receiver comes first and the
-  // always-on-top menu item after it, both with the helper components).
+  // Components, created after the controls in this order. The drop receiver and the always-on-top
+  // item hook the window's procedure, so they go in reverse, each putting back what it found.
+  std::unique_ptr<components::TDropFiles> Dropper;
+  std::unique_ptr<components::TSystemOnTop> SystemOnTop1;
   forms::TSaveDialog SaveDlg;
   forms::TOpenDialog OpenDlg;
+  std::unique_ptr<components::TShellDialog> ShellDlg;
   zip::TLumZip Engine;
 
   // The game descriptor of the archive at Path, read with Engine; the outputs stay as the reader
@@ -56,7 +63,7 @@ public:
   void BtnGOClick(forms::TObject& Sender);
   void BtnBrowseFolderClick(forms::TObject& Sender);
   // A loaded or dropped file: its path into EdtSrc, and what its descriptor says into the list.
-  void DropperDropFile(forms::TObject& Sender, const std::string& FileName);
+  void DropperDropFile(forms::TObject& Sender, POINT DropPoint, const std::string& DroppedFile);
 
   // The rip run's two questions, answered with the filename options dialog and SaveDlg.
   bool ConfirmNames(std::string& Vendor, std::string& Name, std::string& Version) override;

@@ -111,7 +111,7 @@ TEST(Load, FileThatCannotBeReadLeavesTheSizeEmpty) {
   TFrmMain& f = SharedMain();
   TTempFolder folder;
   TRobot robot([&](TRobot&) {});
-  f.DropperDropFile(f, folder.File("gone.jar"));
+  f.DropperDropFile(f, POINT{}, folder.File("gone.jar"));
   ASSERT_EQ(robot.Finish(), "");
   EXPECT_EQ(Values(f), (std::vector<std::string>{"", "", "", ""}));
 }
@@ -139,7 +139,7 @@ TEST(Rip, GoRipsTheSourceInTheEditIntoTheChosenOutput) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     // Loaded one game, then the source edited by hand: the edit is what counts.
-    f.DropperDropFile(f, loaded);
+    f.DropperDropFile(f, POINT{}, loaded);
     f.Control<TEdit>("EdtSrc").SetText(game);
     Click(f, "BtnBoth");
     Click(f, c.Radio);

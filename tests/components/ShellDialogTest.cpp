@@ -8,6 +8,7 @@
 #include <string>
 
 #include "TestFiles.h"
+#include "components/BrowserWindow.h"
 #include "components/StandIn.h"
 #include "forms/Application.h"
 #include "forms/Robot.h"
@@ -16,39 +17,6 @@ using namespace components;
 using namespace testing_support;
 
 namespace {
-
-struct TSearch {
-  const char* ClassName;
-  const char* Text;
-  HWND Found;
-};
-
-BOOL CALLBACK MatchChild(HWND Wnd, LPARAM L) {
-  auto& s = *reinterpret_cast<TSearch*>(L);
-  if (lstrcmpiA(ClassNameOf(Wnd).c_str(), s.ClassName) == 0 && (!s.Text || WindowText(Wnd) == s.Text)) {
-    s.Found = Wnd;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND FindDescendant(HWND Parent, const char* ClassName, const char* Text = nullptr) {
-  TSearch search{ClassName, Text, nullptr};
-  EnumChildWindows(Parent, &MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.Found;
-}
-
-// The text of the tree's selected item; the robot's thread may read it, the process being one.
-std::string SelectedText(HWND Tree) {
-  char text[MAX_PATH] = {};
-  TVITEMA item{};
-  item.mask = TVIF_TEXT;
-  item.hItem = reinterpret_cast<HTREEITEM>(SendMessageA(Tree, TVM_GETNEXTITEM, TVGN_CARET, 0));
-  item.pszText = text;
-  item.cchTextMax = sizeof text;
-  if (!item.hItem || !SendMessageA(Tree, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item))) return {};
-  return text;
-}
 
 // A plain visible top-level window of this thread, enabled or not.
 struct TBystander {
@@ -139,16 +107,7 @@ TEST_F(ShellDialogTest, AChoiceReplacesTheFolderAndACancelChangesNothing) {
         PostMessageA(dlg, WM_COMMAND, IDCANCEL, 0);
         return;
       }
-      // The first selection of a run can be lost while the tree is still filling: ask until it shows.
-      const HWND tree = FindDescendant(dlg, "SysTreeView32");
-      const std::string leaf = s.Choose->substr(s.Choose->rfind('\\') + 1);
-      r.WaitUntil(
-          [&] {
-            SendMessageA(dlg, BFFM_SETSELECTIONA, TRUE, reinterpret_cast<LPARAM>(s.Choose->c_str()));
-            return SelectedText(tree) == leaf;
-          },
-          "the browser to select " + *s.Choose);
-      PostMessageA(dlg, WM_COMMAND, IDOK, 0);
+      ChooseInBrowser(r, dlg, *s.Choose);
     });
     ClickBrowse();
     ASSERT_EQ(robot.Finish(), "");
