@@ -3,16 +3,17 @@
 # so every DLL it imports must be one that Windows itself ships.
 set -euo pipefail
 objdump=$1 exe=$2
-system_dlls=" advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll
-              shlwapi.dll user32.dll winmm.dll "
+system_dlls=(advapi32.dll comctl32.dll comdlg32.dll gdi32.dll kernel32.dll msvcrt.dll ole32.dll shell32.dll
+             shlwapi.dll user32.dll winmm.dll)
 "$objdump" -f "$exe" | grep -q 'file format pei-i386' || { echo "not a 32-bit Windows executable: $exe"; exit 1; }
 dlls=$("$objdump" -p "$exe" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z')
 [ -n "$dlls" ] || { echo "no imports found in $exe"; exit 1; }
 status=0
 for dll in $dlls; do
-  case "$system_dlls" in
-    *" $dll "*) echo "system: $dll" ;;
-    *) echo "not a system DLL: $dll"; status=1 ;;
-  esac
+  if printf '%s\n' "${system_dlls[@]}" | grep -qxF "$dll"; then
+    echo "system: $dll"
+  else
+    echo "not a system DLL: $dll"; status=1
+  fi
 done
 exit $status
