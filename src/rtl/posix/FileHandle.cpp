@@ -1,5 +1,7 @@
 #include "rtl/FileHandle.h"
 
+#include "rtl/posix/Native.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,12 +11,9 @@
 
 namespace rtl::sys {
 
-namespace {
+using posix::NativePath;
 
-std::string NativePath(std::string Path) {
-  std::replace(Path.begin(), Path.end(), '\\', '/');
-  return Path;
-}
+namespace {
 
 // Regular files and folders only: opening a folder for reading must fail as it does on Windows.
 THandle Checked(int Fd) {

@@ -1,4 +1,6 @@
 // Directory search over opendir/readdir. Names come sorted, "." and ".." first, as an NTFS
+
+#include "rtl/posix/Native.h"
 // folder lists them, so that what is built from a walk does not depend on the file system.
 #include <dirent.h>
 #include <sys/stat.h>
@@ -13,6 +15,9 @@
 
 namespace rtl {
 
+using posix::LocalDateTime;
+using posix::NativePath;
+
 struct TFileSearch::TState {
   std::string Folder;  // native, ending in "/"
   std::vector<std::string> Names;
@@ -20,20 +25,6 @@ struct TFileSearch::TState {
 };
 
 namespace {
-
-std::string NativePath(std::string Path) {
-  std::replace(Path.begin(), Path.end(), '\\', '/');
-  return Path;
-}
-
-double LocalDateTime(std::time_t T) {
-  std::tm tm{};
-  localtime_r(&T, &tm);
-  double d = 0, t = 0;
-  TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);
-  TryEncodeTime(tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), 0, t);
-  return d + t;
-}
 
 // The system's name matching: "*" and "?" without regard to case; "*.*" is every name.
 bool Wild(const std::string& Name, const std::string& Pattern) {

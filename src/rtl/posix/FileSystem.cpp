@@ -1,5 +1,7 @@
 #include "rtl/FileSystem.h"
 
+#include "rtl/posix/Native.h"
+
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -9,23 +11,8 @@
 
 namespace rtl {
 
-namespace {
-
-std::string NativePath(std::string Path) {
-  std::replace(Path.begin(), Path.end(), '\\', '/');
-  return Path;
-}
-
-double LocalDateTime(std::time_t T) {
-  std::tm tm{};
-  localtime_r(&T, &tm);
-  double d = 0, t = 0;
-  TryEncodeDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, d);
-  TryEncodeTime(tm.tm_hour, tm.tm_min, std::min(tm.tm_sec, 59), 0, t);
-  return d + t;
-}
-
-}  // namespace
+using posix::LocalDateTime;
+using posix::NativePath;
 
 bool FindFile(const std::string& Path, TFileInfo& Info) {
   const std::string native = NativePath(Path);

@@ -1,10 +1,14 @@
 // Directory search over FindFirstFileA / FindNextFileA.
+
+#include "rtl/win32/Native.h"
 #include <windows.h>
 
 #include "rtl/DateTime.h"
 #include "rtl/FileSearch.h"
 
 namespace rtl {
+
+using win32::LocalDateTime;
 
 struct TFileSearch::TState {
   HANDLE Handle = INVALID_HANDLE_VALUE;
@@ -14,17 +18,6 @@ struct TFileSearch::TState {
 };
 
 namespace {
-
-double LocalDateTime(const FILETIME& Utc) {
-  FILETIME local;
-  SYSTEMTIME st;
-  double d = 0, t = 0;
-  if (FileTimeToLocalFileTime(&Utc, &local) && FileTimeToSystemTime(&local, &st)) {
-    TryEncodeDate(st.wYear, st.wMonth, st.wDay, d);
-    TryEncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, t);
-  }
-  return d + t;
-}
 
 void Fill(TFileInfo& Info, const WIN32_FIND_DATAA& Fd) {
   Info.Name = Fd.cFileName;

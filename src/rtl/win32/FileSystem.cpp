@@ -1,5 +1,7 @@
 #include "rtl/FileSystem.h"
 
+#include "rtl/win32/Native.h"
+
 #include <windows.h>
 #undef DeleteFile  // ours, not the Win32 macro
 
@@ -7,20 +9,7 @@
 
 namespace rtl {
 
-namespace {
-
-double LocalDateTime(const FILETIME& Utc) {
-  FILETIME local;
-  SYSTEMTIME st;
-  double d = 0, t = 0;
-  if (FileTimeToLocalFileTime(&Utc, &local) && FileTimeToSystemTime(&local, &st)) {
-    TryEncodeDate(st.wYear, st.wMonth, st.wDay, d);
-    TryEncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds, t);
-  }
-  return d + t;
-}
-
-}  // namespace
+using win32::LocalDateTime;
 
 bool FindFile(const std::string& Path, TFileInfo& Info) {
   WIN32_FIND_DATAA fd;
