@@ -56,9 +56,6 @@ std::string CommentLine(std::string Line) {
   // Line breaks inside a line would come back as lines of their own.
   for (char& c : Line)
     if (c == '\r' || c == '\n') c = '_';
-  // The reader takes the last end signature before the stream's last 22 bytes for the end
-  // record, without looking at its fields, so a comment holding one hides the real directory.
-  for (size_t at = 0; (at = Line.find("PK\x05\x06", at)) != std::string::npos;) Line[at] = '_';
   return Line;
 }
 
@@ -70,7 +67,9 @@ std::string CommentText(const std::vector<std::string>& Lines) {
 
 void SetComment(zip::TLumZip& Zip, TWriteModel& Model, const std::vector<std::string>& Lines, TRefusal& Expected) {
   const std::string text = CommentText(Lines);
-  if (!Model.Open || (text != Model.Comment && text.size() > 0xFFFF))
+  // A comment holding the end signature would hide the directory from the next open.
+  const bool refused = text.size() > 0xFFFF || text.find(std::string("PK\x05\x06", 4)) != std::string::npos;
+  if (!Model.Open || (text != Model.Comment && refused))
     Expected = TRefusal::ZipError;
   else
     Model.Comment = text;
@@ -198,9 +197,10 @@ std::vector<std::vector<std::uint8_t>> Seeds() {
   // The same in RebuildAll mode, then back to FastSave.
   s[1].Op(fuzz::opSaveMethod, {1}).Add(driveX, "x").Add(dirSubC, "c").Add(a, "a").Add(A, "A").Op(fuzz::opRemove, {2})
       .Comment({"two", "lines"}).Op(fuzz::opSaveMethod, {0}).Op(fuzz::opRemove, {1}).Op(fuzz::opRebuild);
-  // Refusals: no name, a name too long, an index out of range, a comment too long, no archive open.
+  // Refusals: no name, a name too long, an index out of range, comments too long or holding the
+  // end signature, no archive open.
   s[2].Add(a, "kept").Add(empty, "x").Add(tooLong, "x").Op(fuzz::opRemove, {9}).Op(fuzz::opRemove, {0})
-      .Op(fuzz::opLongComment, {0}).Op(fuzz::opReopen, {0}).Add(a, "x").Comment({"c"}).Op(fuzz::opRebuild)
+      .Op(fuzz::opLongComment, {0}).Comment({"PK\x05\x06 in a comment"}).Op(fuzz::opReopen, {0}).Add(a, "x").Comment({"c"}).Op(fuzz::opRebuild)
       .Op(fuzz::opReopen, {1}).Op(fuzz::opLongComment, {0xFF}).Add(longest, "long");
   // Every compression, data past the compressor's 64 KB blocks, an empty entry, the last entry removed.
   s[3].Op(fuzz::opCompression, {4}).Op(fuzz::opAddLarge, {a, 0, 0x88, 0}).Op(fuzz::opCompression, {2})
