@@ -19,6 +19,8 @@ public:
   // then replaces the target: a save that fails leaves no half-written archive and an existing
   // file as it was.
   void Save(const std::string& FileName);
+  // The archive as built so far: what Save would write.
+  rtl::TMemoryStream& Archive() noexcept { return FArchive; }
 
 private:
   std::string FBase;

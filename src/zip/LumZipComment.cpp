@@ -1,8 +1,16 @@
 // The archive comment: the text behind the end record.
+#include <string_view>
+
 #include "rtl/Streams.h"
 #include "zip/LumZip.h"
 
 namespace zip {
+
+namespace {
+
+constexpr std::string_view EndSignatureBytes("PK\x05\x06", 4);
+
+}  // namespace
 
 const rtl::TStringList& TLumZip::Comment() {
   FCommentList.Clear();
@@ -18,6 +26,10 @@ void TLumZip::SetComment(const rtl::TStringList& Value) {
   const std::string text = Value.Text();
   if (text == Comment().Text()) return;
   if (text.size() > 0xFFFF) throw ELumZipError("A ZIP archive comment holds at most 65535 bytes");
+  // Opening takes the last end signature before the final 22 bytes for the end record without
+  // checking it, so one inside the comment would hide the real directory from every later open.
+  if (text.find(EndSignatureBytes) != std::string::npos)
+    throw ELumZipError("A ZIP archive comment cannot hold the end record's signature");
   FCommentList.Clear();
   for (const std::string& line : lines) FCommentList.Add(line);
 

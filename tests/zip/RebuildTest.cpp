@@ -288,6 +288,36 @@ TEST(Comment, WritingAndReading) {
   EXPECT_EQ(LayoutProblems(a.Bytes()), "");
 }
 
+// What the component refuses to write leaves every byte as it was. A comment holding the end
+// signature (this one came from the fuzzer) would be taken for the end record when the archive
+// is opened again, which then shows no entries.
+TEST(Comment, RefusedTextLeavesTheArchiveAsItWas) {
+  const struct {
+    const char* Why;
+    std::vector<std::string> Lines;
+  } cases[] = {
+      {"one byte too long", {std::string(0xFFFE, 'c')}},
+      {"the end signature inside",
+       {std::string("na\x01\x02\x01PK\x05\x06yna\x01\x02\x01\0\x05HELO\x01\x01\x02\xFF", 25),
+        "\xFF\xFF\x05\x03\xFFoLne\x07"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Why);
+    TNewArchive a;
+    a.Add("a.txt", "hellK");
+    rtl::TStringList kept;
+    kept.Add("kept");
+    a.Zip.SetComment(kept);
+    const std::string before = a.Bytes();
+    rtl::TStringList comment;
+    for (const std::string& line : c.Lines) comment.Add(line);
+    EXPECT_THROW(a.Zip.SetComment(comment), ELumZipError);
+    EXPECT_TRUE(a.Bytes() == before);
+    EXPECT_EQ(a.Zip.Comment().Text(), "kept\r\n");
+    EXPECT_EQ(ReadBack(a.Bytes()), (TContents{{"a.txt", "hellK"}}));
+  }
+}
+
 TEST(Comment, ForeignCommentBytesSurviveEveryChange) {
   TFixtureArchive f = ThreeEntries();
   f.Comment = std::string("raw\x01no line end", 14);
