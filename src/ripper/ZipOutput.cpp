@@ -15,6 +15,8 @@ TZipOutput::TZipOutput(std::string Base) : FBase(std::move(Base)) {}
 void TZipOutput::Begin() {
   zip::TLumZip::CreateZip(FArchive);
   FZip.Open(FArchive);
+  // A run may add thousands of pieces: the directory is written once, when the archive is done.
+  FZip.BeginUpdate();
 }
 
 void TZipOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBytes& Piece) {
@@ -54,7 +56,13 @@ std::unique_ptr<rtl::TFileStream> CreateBeside(const std::string& Target, std::s
 
 }  // namespace
 
+rtl::TMemoryStream& TZipOutput::Archive() {
+  FZip.FlushDirectory();
+  return FArchive;
+}
+
 void TZipOutput::Save(const std::string& FileName) {
+  FZip.EndUpdate();
   std::string temp;
   std::unique_ptr<rtl::TFileStream> file = CreateBeside(FileName, temp);
   try {

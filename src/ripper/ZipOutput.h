@@ -19,8 +19,8 @@ public:
   // then replaces the target: a save that fails leaves no half-written archive and an existing
   // file as it was.
   void Save(const std::string& FileName);
-  // The archive as built so far: what Save would write.
-  rtl::TMemoryStream& Archive() noexcept { return FArchive; }
+  // The archive as built so far, complete with its directory.
+  rtl::TMemoryStream& Archive();
 
 private:
   std::string FBase;

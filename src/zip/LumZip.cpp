@@ -10,7 +10,13 @@ namespace zip {
 
 TLumZip::TLumZip() : FEntries(*this) {}
 
-TLumZip::~TLumZip() = default;  // an opened file goes with FOwnedStream; a caller's stream stays
+// An opened file goes with FOwnedStream; a caller's stream stays, with its directory written.
+TLumZip::~TLumZip() {
+  try {
+    FlushDirectory();
+  } catch (...) {
+  }
+}
 
 void TLumZip::SetCompressionType(TZipCompressionType Value) noexcept {
   FCompressionType = Value == TZipCompressionType::ctUnknown ? TZipCompressionType::ctNormal : Value;
@@ -46,6 +52,8 @@ void TLumZip::AttachStream(rtl::TStream* Stream) {
 }
 
 void TLumZip::Close() {
+  FlushDirectory();
+  FUpdateDepth = 0;
   FEntries.Clear();
   FOwnedStream.reset();
   FCallerOwnsStream = false;

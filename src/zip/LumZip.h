@@ -170,6 +170,13 @@ public:
   void Open(const std::string& FileName);
   void Open(rtl::TStream& Stream);  // the caller keeps the stream; the component never frees it
   void Close();
+  // Between these, adds in FastSave append their local records and leave the directory to
+  // EndUpdate (or to the next operation that needs it), so that a long run of adds writes it
+  // once rather than after every add. Until then the stream holds no complete archive.
+  void BeginUpdate() noexcept { ++FUpdateDepth; }
+  void EndUpdate();
+  // Writes a directory left pending now; an open update stays open.
+  void FlushDirectory();
   bool Active() const noexcept { return FIsZipFile; }
   void SetActive(bool Value);
 
@@ -260,7 +267,11 @@ private:
 
   void AttachStream(rtl::TStream* Stream);
   // Raises ELumZipError unless an archive is open.
-  void RequireOpen() const;
+  // Raises when no archive is open; otherwise writes a directory left pending by an update first,
+  // so that whatever comes next finds a complete archive in the stream.
+  void RequireOpen();
+  // The same check without writing it: for the adds of an update.
+  void RequireOpenForAppend() const;
   // The comment bytes that follow the end record, as many as its length field says.
   std::string StoredComment();
   // Writes every entry's central record at Offset, then the end record (counts, size and offset
@@ -289,6 +300,9 @@ private:
   TDirectoryEnd FNewDirectoryEnd;
   std::int64_t FRebuiltDirectoryEndPos = 0;
   std::int64_t FRebuiltCommentPos = 0;
+  int FUpdateDepth = 0;
+  bool FDirectoryPending = false;  // adds of an update have moved the directory's place
+  std::string FPendingComment;     // the comment to write behind it then
   bool FDirectoryOnDisk = false;  // false after the scan: no end record lies at DirectoryEndPos
 
   std::string FFileName;

@@ -13,6 +13,7 @@ constexpr std::string_view EndSignatureBytes("PK\x05\x06", 4);
 }  // namespace
 
 const rtl::TStringList& TLumZip::Comment() {
+  FlushDirectory();  // the comment is read where it lies
   FCommentList.Clear();
   if (!FIsZipFile || !FArchiveStream || FDirectoryEnd.ZipfileCommentLength == 0) return FCommentList;
   FCommentList.SetText(StoredComment());

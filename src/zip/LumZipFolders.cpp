@@ -18,7 +18,7 @@ std::string StripRootFolder(const std::string& Path, const std::string& RootFold
 }
 
 TLumZipEntriesEntry* TLumZipEntries::AddFile(const std::string& DiskFileName, const std::string& ItemName) {
-  FOwner.RequireOpen();
+  FOwner.RequireOpenForAppend();
   rtl::TFileInfo info;
   if (!rtl::FindFile(DiskFileName, info)) return nullptr;
   rtl::TFileStream file(DiskFileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
@@ -31,7 +31,7 @@ TLumZipEntriesEntry* TLumZipEntries::AddFile(const std::string& DiskFileName, co
 
 bool TLumZipEntries::AddFolder(const std::string& FolderName, const std::string& RootFolder,
                                const std::string& WildCard, bool WithSubFolders) {
-  FOwner.RequireOpen();
+  FOwner.RequireOpenForAppend();
   // One notification for the whole walk, whichever way it ends.
   FOwner.NotifyPaused = true;
   try {

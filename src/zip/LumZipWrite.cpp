@@ -42,8 +42,23 @@ void TLumZip::CreateZip(rtl::TStream& Stream) {
   Stream.WriteBuffer(fixed, sizeof fixed);
 }
 
-void TLumZip::RequireOpen() const {
+void TLumZip::RequireOpenForAppend() const {
   if (!FArchiveStream || !FIsZipFile) throw ELumZipError("No ZIP archive is open");
+}
+
+void TLumZip::RequireOpen() {
+  RequireOpenForAppend();
+  FlushDirectory();
+}
+
+void TLumZip::FlushDirectory() {
+  if (!FDirectoryPending || !FArchiveStream) return;
+  FDirectoryPending = false;
+  FArchiveStream->SetSize(WriteDirectory(FDirectoryEnd.OffsetOfStartOfCentralDirectory, FPendingComment));
+}
+
+void TLumZip::EndUpdate() {
+  if (FUpdateDepth > 0 && --FUpdateDepth == 0) FlushDirectory();
 }
 
 void TLumZip::CompressProgress(std::int64_t Consumed) {
@@ -248,7 +263,7 @@ TLumZipEntriesEntry& TLumZipEntries::AddStream(const std::string& ItemName, rtl:
 
 TLumZipEntriesEntry& TLumZipEntries::AddEntry(const std::string& ItemName, std::uint16_t Attributes, double FileTime,
                                               rtl::TStream& Source) {
-  FOwner.RequireOpen();
+  FOwner.RequireOpenForAppend();
   const bool folders = FOwner.FStoreFolders && FOwner.FStoreRelativePath;
   // Everything this call adds is judged against the format's limits before any of it is written.
   std::vector<std::string> names;
@@ -268,27 +283,36 @@ TLumZipEntriesEntry& TLumZipEntries::AddEntry(const std::string& ItemName, std::
 
 TLumZipEntriesEntry& TLumZipEntries::AddEntryFast(const std::string& ItemName, std::uint16_t Attributes,
                                                   double FileTime, rtl::TStream& Source) {
-  FOwner.RequireOpen();
+  FOwner.RequireOpenForAppend();
   const std::string name = StoredName(ItemName);
   CheckRoom({name}, BytesLeft(Source));
   ReplaceExisting(name);
   const TPrepared p = Prepare(name, Attributes, FileTime, Source);
 
   // The comment goes behind the new directory, and the new records overwrite where it was.
-  const std::string comment = FOwner.StoredComment();
+  const std::string comment = FOwner.FDirectoryPending ? FOwner.FPendingComment : FOwner.StoredComment();
   const std::uint32_t offset = FOwner.FDirectoryEnd.OffsetOfStartOfCentralDirectory;
   TLumZipEntriesEntry& entry = Append(p, offset);
   rtl::TStream& archive = *FOwner.FArchiveStream;
-  archive.SetSize(archive.Size() + entry.LocalEntrySize() + entry.CentralEntrySize());
-  archive.SetPosition(offset);
-  WriteLocal(archive, entry, p);
-  FOwner.WriteDirectory(archive.Position(), comment);
+  if (FOwner.FUpdateDepth > 0) {
+    // Within an update only the local record is written; the directory moves behind it.
+    archive.SetPosition(offset);
+    WriteLocal(archive, entry, p);
+    FOwner.FDirectoryEnd.OffsetOfStartOfCentralDirectory = static_cast<std::uint32_t>(archive.Position());
+    FOwner.FPendingComment = comment;
+    FOwner.FDirectoryPending = true;
+  } else {
+    archive.SetSize(archive.Size() + entry.LocalEntrySize() + entry.CentralEntrySize());
+    archive.SetPosition(offset);
+    WriteLocal(archive, entry, p);
+    FOwner.WriteDirectory(archive.Position(), comment);
+  }
   Finish(entry, FileTime);
   return entry;
 }
 
 bool TLumZipEntries::AddFolderEntries(const std::string& Path, std::uint16_t Attributes, double FileTime) {
-  FOwner.RequireOpen();
+  FOwner.RequireOpenForAppend();
   for (const std::string& prefix : MissingFolders(Path)) {
     // A level whose stored name would be empty (no relative paths kept) makes no entry.
     if (StoredName(prefix).empty()) continue;
