@@ -210,3 +210,83 @@ TEST_F(CliTest, ZipModeNamesOneArchivePerGame) {
   ASSERT_GE(png, 0);
   EXPECT_EQ(first.Entries()[png].CentralRecord.UncompressedSize, 95u);
 }
+
+namespace {
+
+// What a rip of these kinds must write for one entry, found the plain way: every offset of the
+// kind's signature, each piece running to the next one or to the end.
+void ExpectedPieces(const std::string& Entry, const std::string& Signature, std::vector<std::string>& Pieces) {
+  std::vector<size_t> at;
+  for (size_t i = 0; i + 4 <= Entry.size(); ++i)
+    if (Entry.compare(i, 4, Signature) == 0) at.push_back(i);
+  for (size_t k = 0; k < at.size(); ++k)
+    Pieces.push_back(Entry.substr(at[k], (k + 1 < at.size() ? at[k + 1] : Entry.size()) - at[k]));
+}
+
+}  // namespace
+
+// Archives of real archivers, ripped in each mode: the pieces are exactly those a plain search of
+// unzip's bytes gives, in every mode alike.
+TEST_F(CliTest, RealArchiversArchivesRipTheSameInEveryMode) {
+  const fs::path interop = fs::absolute("interop");
+  if (!fs::exists(interop)) GTEST_SKIP() << "no interop archives were made";
+  int archives = 0;
+  for (const auto& item : fs::directory_iterator(interop)) {
+    if (item.path().extension() != ".zip") continue;
+    ++archives;
+    const std::string name = item.path().stem().string();
+    SCOPED_TRACE(name);
+    // The expected pieces, from what unzip -p gave for each entry, by kind.
+    fs::path expected = item.path();
+    expected.replace_extension(".expected");
+    std::vector<std::string> png, amr;
+    for (int i = 0; fs::exists(expected / std::to_string(i)); ++i) {
+      const std::string entry = ReadFileBytes(WindowsPath((expected / std::to_string(i)).string()));
+      ExpectedPieces(entry, "\x89PNG", png);
+      ExpectedPieces(entry, "#!AM", amr);
+    }
+    const std::string source = Put(name + "/game.jar", ReadFileBytes(WindowsPath(item.path().string())));
+    const std::string base = "Peers - Interop Run - 1.2.3";
+    const std::string folders = Path(name + "-out");
+    // The same names whatever each archiver made of the manifest.
+    const std::vector<std::string> rip = {"rip", "-q", "-k", "png,amr", "--vendor", "Peers", "--name", "Interop Run",
+                                          "--version", "1.2.3"};
+    const auto with = [&](std::vector<std::string> More) {
+      std::vector<std::string> args = rip;
+      args.insert(args.end(), More.begin(), More.end());
+      return Cli(args).Status;
+    };
+    ASSERT_EQ(with({"-o", folders, source}), 0);
+    ASSERT_EQ(with({"-s", source}), 0);
+    ASSERT_EQ(with({"-z", Path(name + ".zip"), source}), 0);
+
+    std::map<std::string, std::string> want;
+    for (size_t i = 0; i < png.size(); ++i)
+      want["Png's/" + base + " - File " + (i < 9 ? "0" : "") + std::to_string(i + 1) + ".png"] = png[i];
+    for (size_t i = 0; i < amr.size(); ++i)
+      want["Amr's/" + base + " - File " + (i < 9 ? "0" : "") + std::to_string(i + 1) + ".amr"] = amr[i];
+    // Compared as a whole; on a mismatch only the names are printed.
+    const auto names = [](const std::map<std::string, std::string>& M) {
+      std::vector<std::string> v;
+      for (const auto& [k, _] : M) v.push_back(k);
+      return v;
+    };
+    const auto inFolders = Tree(folders + "/" + base), beside = Tree(Path(name) + "/" + base);
+    EXPECT_EQ(names(inFolders), names(want));
+    EXPECT_TRUE(inFolders == want);
+    EXPECT_TRUE(beside == want);
+    zip::TLumZip made;
+    made.Open(Dir.File(name + ".zip"));
+    std::map<std::string, std::string> inZip;
+    for (int i = 0; i < made.Entries().Count(); ++i) {
+      auto& e = made.Entries()[i];
+      if (e.IsDirectory) continue;
+      rtl::TMemoryStream out;
+      e.ExtractToStream(out);
+      inZip[e.CentralRecord.FileName.substr(base.size() + 1)] = Contents(out);
+    }
+    EXPECT_EQ(names(inZip), names(want));
+    EXPECT_TRUE(inZip == want);
+  }
+  EXPECT_GE(archives, 8);
+}
