@@ -35,7 +35,6 @@ constexpr TMediaKinds Group(bool Audio) {
 const TSignature& KindSignature(TMediaKind Kind) { return Kinds[Kind].Signature; }
 const char* KindExtension(TMediaKind Kind) { return Kinds[Kind].Extension; }
 const char* KindFolder(TMediaKind Kind) { return Kinds[Kind].Folder; }
-bool KindIsAudio(TMediaKind Kind) { return Kinds[Kind].Audio; }
 TMediaKinds AudioKinds() { return Group(true); }
 TMediaKinds ImageKinds() { return Group(false); }
 

@@ -37,7 +37,6 @@ const TSignature& KindSignature(TMediaKind Kind);
 const char* KindExtension(TMediaKind Kind);
 const char* KindFolder(TMediaKind Kind);
 // The quick-select groups of the main window.
-bool KindIsAudio(TMediaKind Kind);
 TMediaKinds AudioKinds();
 TMediaKinds ImageKinds();
 

@@ -28,10 +28,6 @@ std::string IncludeTrailingBackslash(const std::string& Path) {
   return !Path.empty() && Path.back() == '\\' ? Path : Path + "\\";
 }
 
-std::string ExcludeTrailingBackslash(const std::string& Path) {
-  return !Path.empty() && Path.back() == '\\' ? Path.substr(0, Path.size() - 1) : Path;
-}
-
 std::string ExpandFileName(const std::string& Path) {
   // Split into a root (a drive, a server share, or the current directory's root) and parts.
   std::string root, rest;

@@ -9,7 +9,6 @@ std::string ExtractFilePath(const std::string& Path);
 // Everything after the last "\" or ":".
 std::string ExtractFileName(const std::string& Path);
 std::string IncludeTrailingBackslash(const std::string& Path);
-std::string ExcludeTrailingBackslash(const std::string& Path);
 // The path made absolute against the current directory, with "." and ".." parts resolved.
 std::string ExpandFileName(const std::string& Path);
 // Removes characters with codes up to 0x20 from both ends.

@@ -31,7 +31,8 @@ TEST(MediaKinds, TableHoldsEveryKindsFacts) {
     EXPECT_EQ(KindSignature(r.Kind), r.Signature);
     EXPECT_EQ(KindExtension(r.Kind), r.Extension);
     EXPECT_EQ(KindFolder(r.Kind), r.Folder);
-    EXPECT_EQ(KindIsAudio(r.Kind), r.Audio);
+    EXPECT_EQ(AudioKinds().Contains(r.Kind), r.Audio);
+    EXPECT_EQ(ImageKinds().Contains(r.Kind), !r.Audio);
     ++ordinal;
   }
 }

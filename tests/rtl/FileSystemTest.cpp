@@ -23,7 +23,6 @@ TEST(Paths, PartsOfAPath) {
   EXPECT_EQ(IncludeTrailingBackslash("C:\\Temp"), "C:\\Temp\\");
   EXPECT_EQ(IncludeTrailingBackslash("C:\\Temp\\"), "C:\\Temp\\");
   EXPECT_EQ(IncludeTrailingBackslash(""), "\\");
-  EXPECT_EQ(ExcludeTrailingBackslash("C:\\Temp\\"), "C:\\Temp");
   EXPECT_EQ(Trim("  \t Acme \r\n"), "Acme");
   EXPECT_EQ(Trim(" "), "");
 }
