@@ -93,19 +93,37 @@ void RunJob(TJob& Job, const TRipOptions& O) {
   try {
     zip::TLumZip engine;
     TCliFrontEnd frontEnd(O.Names, Job.ZipFile);
-    ripper::RipRun({Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir)}, engine, frontEnd, &Job.Summary);
+    ripper::RipRun({Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir), O.Scan}, engine, frontEnd, &Job.Summary);
   } catch (const std::exception& e) {
     Job.Error = e.what();
   }
 }
 
-std::string JsonLine(const TJob& Job) {
-  std::string s = "{\"source\":" + JsonString(Job.Source) + ",\"base\":" + JsonString(Job.Base) + ",\"pieces\":{";
-  for (ripper::TMediaKind k : ripper::AllMediaKinds) {
+// The kinds that a run of this scan mode reports on.
+template <typename F> void ForEachKind(ripper::TScanMode Scan, F Each) {
+  if (Scan == ripper::TScanMode::smExact)
+    for (ripper::TMediaKind k : ripper::ExactMediaKinds) Each(k);
+  else
+    for (ripper::TMediaKind k : ripper::AllMediaKinds) Each(k);
+}
+
+// {"wav":1,...} over the kinds of the scan mode.
+std::string JsonCounts(ripper::TScanMode Scan, const std::array<int, ripper::MediaKindCount>& Counts) {
+  std::string s = "{";
+  ForEachKind(Scan, [&](ripper::TMediaKind k) {
     if (k) s += ",";
-    s += JsonString(KindWord(k)) + ":" + std::to_string(Job.Summary.Pieces[k]);
-  }
-  s += "},\"written\":[";
+    s += JsonString(KindWord(k)) + ":" + std::to_string(Counts[k]);
+  });
+  return s + "}";
+}
+
+std::string JsonLine(const TJob& Job, ripper::TScanMode Scan) {
+  std::string s = "{\"source\":" + JsonString(Job.Source) + ",\"base\":" + JsonString(Job.Base) +
+                  ",\"pieces\":" + JsonCounts(Scan, Job.Summary.Pieces);
+  if (Scan == ripper::TScanMode::smExact)
+    s += ",\"rejected\":" + JsonCounts(Scan, Job.Summary.Rejected) + ",\"truncated\":" +
+         JsonCounts(Scan, Job.Summary.Truncated);
+  s += ",\"written\":[";
   for (size_t i = 0; i < Job.Summary.Written.size(); ++i)
     s += (i ? "," : "") + JsonString(SystemPath(Job.Summary.Written[i]));
   s += "]";
@@ -114,15 +132,29 @@ std::string JsonLine(const TJob& Job) {
   return s + "}";
 }
 
-std::string Summary(const TJob& Job) {
-  int total = 0;
+// "png 3, wav 1" for the kinds with a count, and their total.
+std::string CountList(ripper::TScanMode Scan, const std::array<int, ripper::MediaKindCount>& Counts, int& Total) {
   std::string kinds;
-  for (ripper::TMediaKind k : ripper::AllMediaKinds) {
-    total += Job.Summary.Pieces[k];
-    if (Job.Summary.Pieces[k]) kinds += std::string(kinds.empty() ? "" : ", ") + KindWord(k) + " " + std::to_string(Job.Summary.Pieces[k]);
-  }
+  Total = 0;
+  ForEachKind(Scan, [&](ripper::TMediaKind k) {
+    Total += Counts[k];
+    if (Counts[k]) kinds += std::string(kinds.empty() ? "" : ", ") + KindWord(k) + " " + std::to_string(Counts[k]);
+  });
+  return kinds;
+}
+
+std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
+  int total = 0;
+  const std::string kinds = CountList(Scan, Job.Summary.Pieces, total);
   std::string line = Job.Source + ": " + std::to_string(total) + " pieces";
   if (!kinds.empty()) line += " (" + kinds + ")";
+  if (Scan == ripper::TScanMode::smExact) {
+    for (const auto& [what, counts] : {std::pair{"rejected", &Job.Summary.Rejected}, {"truncated", &Job.Summary.Truncated}}) {
+      int n = 0;
+      const std::string list = CountList(Scan, *counts, n);
+      if (n) line += std::string(", ") + std::to_string(n) + " " + what + " (" + list + ")";
+    }
+  }
   if (!Job.Summary.Archive.empty()) line += " -> " + SystemPath(Job.Summary.Archive);
   return line;
 }
@@ -195,9 +227,9 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
       status = 1;
     }
     if (O.Json)
-      Out << JsonLine(job) << '\n';
+      Out << JsonLine(job, O.Scan) << '\n';
     else if (!O.Quiet && job.Error.empty())
-      Out << Summary(job) << '\n';
+      Out << Summary(job, O.Scan) << '\n';
   }
   return status;
 }

@@ -37,8 +37,10 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   std::vector<std::string> listArchives;
   std::string listKinds = DefaultKinds;
   TNameOverrides listNames;
+  bool listExact = false;
   CLI::App* list = app.add_subcommand("list", "The pieces a rip would write, without writing them");
   list->add_option("-k,--kinds", listKinds, "kinds to look for");
+  list->add_flag("--exact", listExact, "recognise each kind by its structure (see rip --exact)");
   list->add_option("ARCHIVE", listArchives, "game archives")->required();
 
   TRipOptions rip;
@@ -46,8 +48,13 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   std::string vendor, name, version;
   bool beside = false;
   CLI::App* ripCmd = app.add_subcommand("rip", "Rip archives, or folders of them, into folders or new archives");
+  bool ripExact = false;
   ripCmd->add_option("-k,--kinds", ripKinds,
-                     "comma list of wav,midi,png,bmp,jpg,mp3,amr,gif, or audio, images, all, none (default midi,amr,png)");
+                     "comma list of wav,midi,png,bmp,jpg,mp3,amr,gif (with --exact also mmf,ogg,au), or audio, "
+                     "images, all, none (default midi,amr,png)");
+  ripCmd->add_flag("--exact", ripExact,
+                   "recognise each kind by its structure and write the files as they were packed, whole and "
+                   "checked, instead of cutting at fixed signatures");
   CLI::Option* out = ripCmd->add_option("-o,--out", rip.OutDir, "category folders under DIR (default: here)");
   CLI::Option* besideOpt = ripCmd->add_flag("-s,--beside", beside, "category folders beside each source archive");
   CLI::Option* zipOpt = ripCmd->add_option("-z,--zip", rip.ZipPath, "one new archive per game: its file, or a folder for several");
@@ -73,17 +80,20 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
 
   try {
     if (*info) return Info(infoArchives, Out);
+    std::string error;
     if (*list) {
-      const auto kinds = ParseKinds(listKinds);
+      const ripper::TScanMode scan = listExact ? ripper::TScanMode::smExact : ripper::TScanMode::smSignature;
+      const auto kinds = ParseKinds(listKinds, scan, error);
       if (!kinds) {
-        Err << "voxlet-cli: unknown kind in '" << listKinds << "'\n" << list->help();
+        Err << "voxlet-cli: " << error << '\n' << list->help();
         return 2;
       }
-      return List(listArchives, *kinds, listNames, Out, Err);
+      return List(listArchives, *kinds, scan, listNames, Out, Err);
     }
-    const auto kinds = ParseKinds(ripKinds);
+    rip.Scan = ripExact ? ripper::TScanMode::smExact : ripper::TScanMode::smSignature;
+    const auto kinds = ParseKinds(ripKinds, rip.Scan, error);
     if (!kinds) {
-      Err << "voxlet-cli: unknown kind in '" << ripKinds << "'\n" << ripCmd->help();
+      Err << "voxlet-cli: " << error << '\n' << ripCmd->help();
       return 2;
     }
     rip.Kinds = *kinds;

@@ -60,8 +60,8 @@ int Info(const std::vector<std::string>& Archives, std::ostream& Out) {
   return status;
 }
 
-int List(const std::vector<std::string>& Archives, ripper::TMediaKinds Kinds, const TNameOverrides& Names,
-         std::ostream& Out, std::ostream& Err) {
+int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, ripper::TScanMode Scan,
+         const TNameOverrides& Names, std::ostream& Out, std::ostream& Err) {
   int status = 0;
   for (const std::string& archive : Archives) {
     const std::string path = CorePath(archive);
@@ -69,7 +69,7 @@ int List(const std::vector<std::string>& Archives, ripper::TMediaKinds Kinds, co
       TListOutput output(PlannedBaseName(path, Names), Archives.size() > 1 ? archive + "\t" : "", Out);
       zip::TLumZip engine;
       engine.Open(path);
-      ripper::RipEntries(engine, Kinds, output);
+      ripper::RipEntries(engine, Kinds, output, Scan);
     } catch (const std::exception& e) {
       Err << archive << ": " << e.what() << '\n';
       status = 1;

@@ -6,35 +6,44 @@ namespace cli {
 
 namespace {
 
-constexpr const char* Words[ripper::MediaKindCount] = {"wav", "midi", "png", "bmp", "jpg", "mp3", "amr", "gif"};
+constexpr const char* Words[ripper::MediaKindCount] = {"wav", "midi", "png", "bmp", "jpg", "mp3",
+                                                        "amr", "gif",  "mmf", "ogg", "au"};
 
 }  // namespace
 
 const char* KindWord(ripper::TMediaKind Kind) { return Words[Kind]; }
 
-std::optional<ripper::TMediaKinds> ParseKinds(const std::string& List) {
-  ripper::TMediaKinds set;
+std::optional<ripper::TKindSet> ParseKinds(const std::string& List, ripper::TScanMode Scan, std::string& Error) {
+  const bool exact = Scan == ripper::TScanMode::smExact;
+  const std::uint16_t extra = exact ? ripper::ExactOnlyKinds().Bits() : 0;
+  std::uint16_t set = 0;
   std::stringstream in(List);
   for (std::string word; std::getline(in, word, ',');) {
     if (word == "none") continue;
     if (word == "all") {
-      set = ripper::TMediaKinds(0xFF);
-      continue;
-    }
-    if (word == "audio" || word == "images") {
-      set = ripper::TMediaKinds(static_cast<std::uint8_t>(
-          set.Bits() | (word == "audio" ? ripper::AudioKinds() : ripper::ImageKinds()).Bits()));
-      continue;
-    }
-    bool known = false;
-    for (ripper::TMediaKind k : ripper::AllMediaKinds)
-      if (word == Words[k]) {
-        set.Include(k);
+      set |= static_cast<std::uint16_t>(ripper::AudioKinds().Bits() | ripper::ImageKinds().Bits() | extra);
+    } else if (word == "audio") {
+      set |= static_cast<std::uint16_t>(ripper::AudioKinds().Bits() | extra);
+    } else if (word == "images") {
+      set |= ripper::ImageKinds().Bits();
+    } else {
+      bool known = false;
+      for (ripper::TMediaKind k : ripper::ExactMediaKinds) {
+        if (word != Words[k]) continue;
+        if (!exact && ripper::ExactOnlyKinds().Contains(k)) {
+          Error = "kind '" + word + "' needs --exact";
+          return std::nullopt;
+        }
+        set |= ripper::TKindSet({k}).Bits();
         known = true;
       }
-    if (!known) return std::nullopt;
+      if (!known) {
+        Error = "unknown kind in '" + List + "'";
+        return std::nullopt;
+      }
+    }
   }
-  return set;
+  return ripper::TKindSet(set);
 }
 
 }  // namespace cli

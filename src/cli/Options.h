@@ -14,7 +14,8 @@ struct TNameOverrides {
 
 struct TRipOptions {
   std::vector<std::string> Inputs;
-  ripper::TMediaKinds Kinds;
+  ripper::TKindSet Kinds;
+  ripper::TScanMode Scan = ripper::TScanMode::smSignature;
   ripper::TOutputMode Mode = ripper::TOutputMode::omThisFolder;
   std::string OutDir = ".";
   std::string ZipPath;

@@ -21,6 +21,9 @@ constexpr std::array<TKindRow, MediaKindCount> Kinds = {{
     {{0xFF, 0xFB, 0xB0, 0x64}, ".mp3", "Mp3's", true},   // one exact MPEG-1 Layer III frame header
     {{0x23, 0x21, 0x41, 0x4D}, ".amr", "Amr's", true},   // #!AM
     {{0x47, 0x49, 0x46, 0x38}, ".gif", "Gif's", false},  // GIF8
+    {{0x4D, 0x4D, 0x4D, 0x44}, ".mmf", "Mmf's", true},   // MMMD
+    {{0x4F, 0x67, 0x67, 0x53}, ".ogg", "Ogg's", true},   // OggS
+    {{0x2E, 0x73, 0x6E, 0x64}, ".au", "Au's", true},     // .snd
 }};
 
 constexpr TMediaKinds Group(bool Audio) {
@@ -37,5 +40,6 @@ const char* KindExtension(TMediaKind Kind) { return Kinds[Kind].Extension; }
 const char* KindFolder(TMediaKind Kind) { return Kinds[Kind].Folder; }
 TMediaKinds AudioKinds() { return Group(true); }
 TMediaKinds ImageKinds() { return Group(false); }
+TKindSet ExactOnlyKinds() { return {mkMmf, mkOgg, mkAu}; }
 
 }  // namespace ripper

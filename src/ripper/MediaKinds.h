@@ -4,16 +4,26 @@
 
 namespace ripper {
 
-// The eight kinds of embedded media, in the order a rip scans them.
-enum TMediaKind : std::uint8_t { mkWav, mkMidi, mkPng, mkBmp, mkJpg, mkMp3, mkAmr, mkGif };
+// The kinds of embedded media, in the order a rip scans them. The first eight are the window's
+// and the signature scan's; the last three are recognised only by their structure.
+enum TMediaKind : std::uint8_t { mkWav, mkMidi, mkPng, mkBmp, mkJpg, mkMp3, mkAmr, mkGif, mkMmf, mkOgg, mkAu };
 
-inline constexpr int MediaKindCount = 8;
-inline constexpr std::array<TMediaKind, MediaKindCount> AllMediaKinds = {mkWav, mkMidi, mkPng, mkBmp,
-                                                                         mkJpg, mkMp3,  mkAmr, mkGif};
+inline constexpr int MediaKindCount = 11;
+inline constexpr int SignatureKindCount = 8;
+// The kinds that the signature scan knows.
+inline constexpr std::array<TMediaKind, SignatureKindCount> AllMediaKinds = {mkWav, mkMidi, mkPng, mkBmp,
+                                                                             mkJpg, mkMp3,  mkAmr, mkGif};
+// Every kind, for the scan by structure.
+inline constexpr std::array<TMediaKind, MediaKindCount> ExactMediaKinds = {mkWav, mkMidi, mkPng, mkBmp, mkJpg, mkMp3,
+                                                                           mkAmr, mkGif,  mkMmf, mkOgg, mkAu};
+
+// How a rip finds its pieces: at the fixed signatures, each running on to the next one, or by
+// the structure of each format, cut at its real end and checked.
+enum class TScanMode : std::uint8_t { smSignature, smExact };
 
 using TSignature = std::array<std::uint8_t, 4>;
 
-// A set of kinds in one byte: bit N stands for kind N.
+// A set of the signature kinds in one byte: bit N stands for kind N.
 class TMediaKinds {
 public:
   constexpr TMediaKinds() = default;
@@ -33,11 +43,35 @@ private:
   std::uint8_t FBits = 0;
 };
 
+// A set of any kinds, those of the scan by structure among them: bit N stands for kind N. Every
+// set of signature kinds is one.
+class TKindSet {
+public:
+  constexpr TKindSet() = default;
+  constexpr TKindSet(TMediaKinds Kinds) : FBits(Kinds.Bits()) {}  // NOLINT: a widening, kept implicit
+  constexpr explicit TKindSet(std::uint16_t Bits) : FBits(Bits) {}
+  constexpr TKindSet(std::initializer_list<TMediaKind> Kinds) {
+    for (TMediaKind k : Kinds) Include(k);
+  }
+
+  constexpr std::uint16_t Bits() const noexcept { return FBits; }
+  constexpr bool Contains(TMediaKind Kind) const noexcept { return (FBits >> Kind) & 1u; }
+  constexpr void Include(TMediaKind Kind) noexcept { FBits = static_cast<std::uint16_t>(FBits | (1u << Kind)); }
+  constexpr bool Empty() const noexcept { return FBits == 0; }
+  constexpr TKindSet operator|(TKindSet Other) const noexcept { return TKindSet(static_cast<std::uint16_t>(FBits | Other.FBits)); }
+  friend constexpr bool operator==(TKindSet, TKindSet) = default;
+
+private:
+  std::uint16_t FBits = 0;
+};
+
 const TSignature& KindSignature(TMediaKind Kind);
 const char* KindExtension(TMediaKind Kind);
 const char* KindFolder(TMediaKind Kind);
-// The quick-select groups of the main window.
+// The quick-select groups of the main window: signature kinds only.
 TMediaKinds AudioKinds();
 TMediaKinds ImageKinds();
+// The kinds that only the scan by structure knows (all of them audio).
+TKindSet ExactOnlyKinds();
 
 }  // namespace ripper

@@ -18,11 +18,14 @@ public:
   virtual void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) = 0;
   // Called before the pieces of each entry.
   virtual void BeginEntry(const zip::TLumZipEntriesEntry&) {}
+  // Pieces found by their structure are written as they are; cut pieces as their kind wants them.
+  void SetScanMode(TScanMode Scan) noexcept { FScan = Scan; }
   // The files or archive entries written so far, in order.
   const std::vector<std::string>& Written() const noexcept { return FWritten; }
 
 protected:
   std::vector<std::string> FWritten;
+  TScanMode FScan = TScanMode::smSignature;
 };
 
 }  // namespace ripper

@@ -22,8 +22,8 @@ void WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStrea
   Target.WriteBuffer(Buffer, keep);
 }
 
-void WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target) {
-  if (Kind == mkMidi)
+void WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target, TScanMode Scan) {
+  if (Kind == mkMidi && Scan == TScanMode::smSignature)
     WriteMidiPiece(Buffer, Length, Target);
   else
     Target.WriteBuffer(Buffer, Length);

@@ -7,6 +7,7 @@
 #include "rtl/Paths.h"
 #include "rtl/Streams.h"
 #include "ripper/DiskOutput.h"
+#include "ripper/ExactScan.h"
 #include "ripper/GameDescriptor.h"
 #include "ripper/Scanner.h"
 #include "ripper/ZipOutput.h"
@@ -16,22 +17,38 @@ namespace ripper {
 
 namespace {
 
+void PutPieces(rtl::TMemoryStream& Entry, TMediaKind Kind, const TPieceList& Pieces, TPieceOutput& Output) {
+  for (size_t i = 0; i < Pieces.size(); ++i)
+    Output.Put(Kind, static_cast<int>(i) + 1, Pieces[i], ReadPiece(Entry, Pieces[i]));
+}
+
 // Scans one entry for every kind in the set, in kind order, and hands each piece on.
-void RipEntry(rtl::TMemoryStream& Entry, TMediaKinds Kinds, TPieceOutput& Output, std::array<int, MediaKindCount>& Count) {
+void RipEntry(rtl::TMemoryStream& Entry, TKindSet Kinds, TScanMode Scan, TPieceOutput& Output, TKindCounts& Count) {
   const auto size = static_cast<std::int32_t>(std::min<std::int64_t>(Entry.Size(), std::numeric_limits<std::int32_t>::max()));
-  for (TMediaKind kind : AllMediaKinds) {
+  if (Scan == TScanMode::smSignature) {
+    for (TMediaKind kind : AllMediaKinds) {
+      if (!Kinds.Contains(kind)) continue;
+      const TPieceList pieces = CutPieces(FindSignatures(Entry, size, KindSignature(kind)), size);
+      PutPieces(Entry, kind, pieces, Output);
+      Count.Pieces[kind] += static_cast<int>(pieces.size());
+    }
+    return;
+  }
+  for (TMediaKind kind : ExactMediaKinds) {
     if (!Kinds.Contains(kind)) continue;
-    const TPieceList pieces = CutPieces(FindSignatures(Entry, size, KindSignature(kind)), size);
-    for (size_t i = 0; i < pieces.size(); ++i)
-      Output.Put(kind, static_cast<int>(i) + 1, pieces[i], ReadPiece(Entry, pieces[i]));
-    Count[kind] += static_cast<int>(pieces.size());
+    const TExactScan scan = ScanExact(kind, Entry.Memory(), size);
+    PutPieces(Entry, kind, scan.Pieces, Output);
+    Count.Pieces[kind] += static_cast<int>(scan.Pieces.size());
+    Count.Rejected[kind] += scan.Rejected;
+    Count.Truncated[kind] += scan.Truncated;
   }
 }
 
 }  // namespace
 
-std::array<int, MediaKindCount> RipEntries(zip::TLumZip& Engine, TMediaKinds Kinds, TPieceOutput& Output) {
-  std::array<int, MediaKindCount> count{};
+TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output, TScanMode Scan) {
+  TKindCounts count{};
+  Output.SetScanMode(Scan);
   rtl::TMemoryStream entry;  // one for the whole run; it keeps its memory between entries
   for (int i = 0; i < Engine.Entries().Count(); ++i) {
     zip::TLumZipEntriesEntry& item = Engine.Entries()[i];
@@ -39,7 +56,7 @@ std::array<int, MediaKindCount> RipEntries(zip::TLumZip& Engine, TMediaKinds Kin
     item.ExtractToStream(entry);
     entry.SetPosition(0);
     Output.BeginEntry(item);
-    RipEntry(entry, Kinds, Output, count);
+    RipEntry(entry, Kinds, Scan, Output, count);
   }
   return count;
 }
@@ -79,7 +96,10 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   }
   TPieceOutput& output = toZip ? static_cast<TPieceOutput&>(*zipOutput) : *diskOutput;
   try {
-    summary.Pieces = RipEntries(Engine, Request.Kinds, output);
+    const TKindCounts counts = RipEntries(Engine, Request.Kinds, output, Request.Scan);
+    summary.Pieces = counts.Pieces;
+    summary.Rejected = counts.Rejected;
+    summary.Truncated = counts.Truncated;
   } catch (...) {
     if (!toZip) summary.Written = output.Written();  // what was written stays, and is reported
     throw;

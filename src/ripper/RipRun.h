@@ -15,9 +15,10 @@ namespace ripper {
 
 struct TRipRequest {
   std::string SourcePath;    // the archive to rip
-  TMediaKinds Kinds;         // what to look for
+  TKindSet Kinds;            // what to look for
   TOutputMode Mode = TOutputMode::omSourceFolder;
   std::string OutputFolder;  // the folder of omThisFolder
+  TScanMode Scan = TScanMode::smSignature;
 };
 
 class TRipFrontEnd {
@@ -29,13 +30,39 @@ public:
   virtual bool ChooseZipFile(const std::string& BaseName, std::string& FileName) = 0;
 };
 
+// Per kind: the pieces handed to the output, and the candidates of the scan by structure that were
+// not (failed a check, or ran past the end of their entry).
+struct TKindCounts {
+  std::array<int, MediaKindCount> Pieces{}, Rejected{}, Truncated{};
+};
+
+// What went wrong with one entry of the source archive; the run rips what it has of it.
+enum class TEntryFault : std::uint8_t { efCrcMismatch, efShortData, efLocalHeaderMissing, efUnsupportedMethod };
+struct TEntryDamage {
+  std::string Entry;
+  TEntryFault Fault = TEntryFault::efCrcMismatch;
+};
+
+// One piece written: where it came from and where it went.
+struct TPieceRecord {
+  TMediaKind Kind = mkWav;
+  std::string Entry;         // the source archive's entry
+  std::int32_t Offset = 0;   // in the entry's bytes
+  std::int32_t Length = 0;   // the bytes written
+  std::string Path;          // the file, or the entry of the new archive
+};
+
 // What a run did, for front ends that report it.
 struct TRipSummary {
   bool Cancelled = false;
   std::string BaseName;
-  std::array<int, MediaKindCount> Pieces{};  // per kind
-  std::vector<std::string> Written;          // files, or the entries of the new archive
-  std::string Archive;                       // the archive saved in omZipFile
+  std::array<int, MediaKindCount> Pieces{};     // per kind
+  std::array<int, MediaKindCount> Rejected{};   // per kind, scan by structure only
+  std::array<int, MediaKindCount> Truncated{};  // per kind, scan by structure only
+  std::vector<std::string> Written;             // files, or the entries of the new archive
+  std::vector<TPieceRecord> Records;            // the pieces written, in order
+  std::vector<TEntryDamage> Damaged;            // the entries that did not come out whole and right
+  std::string Archive;                          // the archive saved in omZipFile
 };
 
 class TPieceOutput;
@@ -44,7 +71,8 @@ class TPieceOutput;
 void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd, TRipSummary* Summary = nullptr);
 
 // The scan of an open archive: every entry in directory order, every kind of the set in kind
-// order, every piece handed to Output. Returns the pieces per kind.
-std::array<int, MediaKindCount> RipEntries(zip::TLumZip& Engine, TMediaKinds Kinds, TPieceOutput& Output);
+// order, every piece handed to Output. The signature scan knows only the signature kinds.
+TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output,
+                       TScanMode Scan = TScanMode::smSignature);
 
 }  // namespace ripper

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "TestStreams.h"
+#include "rtl/DateTime.h"
 #include "rtl/StringList.h"
 #include "zip/LumZip.h"
 
@@ -37,37 +38,61 @@ std::string Made(F Build) {
   return Contents(archive);
 }
 
+// Entries carry the time they were added, in two-second steps: archives made to be compared are
+// made again when the clock stepped on while they were made (a slow build steps it often).
+template <typename F>
+void WithinOneTick(F MakeAndCompare) {
+  for (int attempt = 0;; ++attempt) {
+    const std::uint32_t before = rtl::DateTimeToDosDateTime(rtl::Now());
+    const bool same = MakeAndCompare(false);
+    if (same || attempt == 4 || rtl::DateTimeToDosDateTime(rtl::Now()) == before) {
+      if (!same) MakeAndCompare(true);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 TEST(Update, TheArchiveComesOutAsTheSameAddsMakeItOneByOne) {
-  const std::string plain = Made([](TLumZip& Z) { AddPieces(Z, 0, 40); });
-  const std::string updated = Made([](TLumZip& Z) {
-    Z.BeginUpdate();
-    AddPieces(Z, 0, 40);
-    Z.EndUpdate();
+  WithinOneTick([](bool Report) {
+    const std::string plain = Made([](TLumZip& Z) { AddPieces(Z, 0, 40); });
+    const std::string updated = Made([](TLumZip& Z) {
+      Z.BeginUpdate();
+      AddPieces(Z, 0, 40);
+      Z.EndUpdate();
+    });
+    // Close ends what an update left open.
+    const std::string closed = Made([](TLumZip& Z) {
+      Z.BeginUpdate();
+      AddPieces(Z, 0, 40);
+    });
+    if (Report) {
+      EXPECT_EQ(updated, plain);
+      EXPECT_EQ(closed, plain);
+    }
+    return updated == plain && closed == plain;
   });
-  EXPECT_EQ(updated, plain);
-  // Close ends what an update left open.
-  EXPECT_EQ(Made([](TLumZip& Z) {
-              Z.BeginUpdate();
-              AddPieces(Z, 0, 40);
-            }),
-            plain);
 }
 
 TEST(Update, WhatNeedsTheDirectoryMeanwhileFindsItWritten) {
-  const std::string plain = Made([](TLumZip& Z) {
-    AddPieces(Z, 0, 10);
-    Z.Entries().RemoveEntry(3);
-    AddPieces(Z, 10, 5);
+  WithinOneTick([](bool Report) {
+    const std::string plain = Made([](TLumZip& Z) {
+      AddPieces(Z, 0, 10);
+      Z.Entries().RemoveEntry(3);
+      AddPieces(Z, 10, 5);
+    });
+    const std::string updated = Made([](TLumZip& Z) {
+      Z.BeginUpdate();
+      AddPieces(Z, 0, 10);
+      EXPECT_EQ(Z.Comment()[0], "kept behind the directory");
+      Z.Entries().RemoveEntry(3);
+      AddPieces(Z, 10, 5);
+      Z.EndUpdate();
+    });
+    if (Report) {
+      EXPECT_EQ(updated, plain);
+    }
+    return updated == plain;
   });
-  const std::string updated = Made([](TLumZip& Z) {
-    Z.BeginUpdate();
-    AddPieces(Z, 0, 10);
-    EXPECT_EQ(Z.Comment()[0], "kept behind the directory");
-    Z.Entries().RemoveEntry(3);
-    AddPieces(Z, 10, 5);
-    Z.EndUpdate();
-  });
-  EXPECT_EQ(updated, plain);
 }

@@ -1,0 +1,66 @@
+#include "ripper/ExactScan.h"
+
+#include <algorithm>
+#include <array>
+#include <new>
+
+#include "rtl/Exceptions.h"
+#include "ripper/exact/Recognise.h"
+
+namespace ripper {
+
+namespace {
+
+struct TRecogniserRow {
+  exact::TFindCandidate Find;
+  exact::TRecognise Recognise;
+};
+
+// Rows in kind order.
+constexpr std::array<TRecogniserRow, MediaKindCount> Recognisers = {{
+    {exact::FindWav, exact::RecogniseWav},
+    {exact::FindMidi, exact::RecogniseMidi},
+    {exact::FindPng, exact::RecognisePng},
+    {exact::FindBmp, exact::RecogniseBmp},
+    {exact::FindJpg, exact::RecogniseJpg},
+    {exact::FindMp3, exact::RecogniseMp3},
+    {exact::FindAmr, exact::RecogniseAmr},
+    {exact::FindGif, exact::RecogniseGif},
+    {exact::FindMmf, exact::RecogniseMmf},
+    {exact::FindOgg, exact::RecogniseOgg},
+    {exact::FindAu, exact::RecogniseAu},
+}};
+
+}  // namespace
+
+TExactScan ScanExact(TMediaKind Kind, const std::uint8_t* Data, std::int32_t Size) {
+  TExactScan scan;
+  if (!Data || Size <= 0) return scan;
+  const TRecogniserRow& row = Recognisers[Kind];
+  const auto size = static_cast<std::size_t>(Size);
+  try {
+    for (std::size_t at = row.Find(Data, size, 0); at < size; at = row.Find(Data, size, at)) {
+      const exact::TRecognition r = row.Recognise(Data + at, size - at);
+      std::size_t step = std::max<std::size_t>(r.Resume, 1);
+      switch (r.Verdict) {
+        case exact::TVerdict::vdAccepted:
+          if (r.Length == 0 || r.Length > size - at) {  // a recogniser's fault; never a piece
+            ++scan.Rejected;
+            break;
+          }
+          scan.Pieces.push_back({static_cast<std::int32_t>(at), static_cast<std::int32_t>(r.Length)});
+          step = r.Length;
+          break;
+        case exact::TVerdict::vdRejected: ++scan.Rejected; break;
+        case exact::TVerdict::vdTruncated: ++scan.Truncated; break;
+        case exact::TVerdict::vdNoCandidate: break;
+      }
+      at += std::min(step, size - at);
+    }
+  } catch (const std::bad_alloc&) {
+    rtl::OutOfMemoryError();
+  }
+  return scan;
+}
+
+}  // namespace ripper

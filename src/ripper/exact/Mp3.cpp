@@ -1,0 +1,12 @@
+#include "ripper/exact/Recognise.h"
+
+namespace ripper::exact {
+
+// Not recognised yet: every place is no candidate.
+std::size_t FindMp3(const std::uint8_t* Data, std::size_t Size, std::size_t From) {
+  return FindMagic(Data, Size, From, "\xFF", sizeof("\xFF") - 1);
+}
+
+TRecognition RecogniseMp3(const std::uint8_t*, std::size_t) { return {}; }
+
+}  // namespace ripper::exact

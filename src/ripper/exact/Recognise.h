@@ -1,0 +1,52 @@
+#pragma once
+// Media recognised by their structure. For each kind, a search for the places where a piece may
+// start, and a recogniser that walks the format from such a place to find its real end, checking
+// it on the way.
+#include <cstddef>
+#include <cstdint>
+
+namespace ripper::exact {
+
+enum class TVerdict : std::uint8_t {
+  vdAccepted,     // a whole, checked piece of Length bytes
+  vdRejected,     // it started as one (the kind's whole start pattern) and failed a check
+  vdTruncated,    // it was sound as far as the entry went, and the entry ended first
+  vdNoCandidate,  // not even a start: counted nowhere
+};
+
+struct TRecognition {
+  TVerdict Verdict = TVerdict::vdNoCandidate;
+  std::size_t Length = 0;  // vdAccepted: the piece's length from its start
+  // Not vdAccepted: how far past the start the search may go on without missing a piece. A
+  // recogniser that has seen bytes no piece of its kind can start in says so here, which keeps
+  // the scan of a hostile entry linear in its size.
+  std::size_t Resume = 1;
+};
+
+// A recogniser looks at the candidate at Data[0]; Size bytes remain up to the end of the entry.
+// It never reads past them, and its work on one candidate is bounded by what it reads.
+using TRecognise = TRecognition (*)(const std::uint8_t* Data, std::size_t Size);
+// The first position from From on where a candidate may start, or Size when there is none.
+using TFindCandidate = std::size_t (*)(const std::uint8_t* Data, std::size_t Size, std::size_t From);
+
+// The first position from From on where the Length bytes of Magic start, or Size.
+std::size_t FindMagic(const std::uint8_t* Data, std::size_t Size, std::size_t From, const char* Magic,
+                      std::size_t Length);
+
+#define VOXLET_EXACT_KIND(K)                                                           \
+  std::size_t Find##K(const std::uint8_t* Data, std::size_t Size, std::size_t From); \
+  TRecognition Recognise##K(const std::uint8_t* Data, std::size_t Size);
+VOXLET_EXACT_KIND(Wav)
+VOXLET_EXACT_KIND(Midi)
+VOXLET_EXACT_KIND(Png)
+VOXLET_EXACT_KIND(Bmp)
+VOXLET_EXACT_KIND(Jpg)
+VOXLET_EXACT_KIND(Mp3)
+VOXLET_EXACT_KIND(Amr)
+VOXLET_EXACT_KIND(Gif)
+VOXLET_EXACT_KIND(Mmf)
+VOXLET_EXACT_KIND(Ogg)
+VOXLET_EXACT_KIND(Au)
+#undef VOXLET_EXACT_KIND
+
+}  // namespace ripper::exact
