@@ -8,6 +8,13 @@ voxlet_windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binut
                          libz-mingw-w64-dev dpkg-dev wine wine32:i386 wine64 fonts-wine xvfb xauth)
 # The fuzz targets (scripts/fuzz): libFuzzer comes with clang's runtime libraries.
 voxlet_fuzz_packages=(clang-14 libclang-rt-14-dev)
+# Real encoders and decoders of the test media: images, then sounds.
+voxlet_image_packages=()
+voxlet_sound_packages=()
+# The packages' makers and checkers.
+voxlet_package_packages=()
+# The browser that opens the gallery pages.
+voxlet_gallery_packages=()
 
 voxlet_missing_packages() {
   local p
