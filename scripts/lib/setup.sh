@@ -13,8 +13,8 @@ voxlet_image_packages=()
 voxlet_sound_packages=()
 # The packages' makers and checkers.
 voxlet_package_packages=()
-# The browser that opens the gallery pages.
-voxlet_gallery_packages=()
+# The browser that opens the gallery pages, and the encoders of the game it shows.
+voxlet_gallery_packages=(chromium imagemagick sox lame vorbis-tools)
 
 voxlet_missing_packages() {
   local p

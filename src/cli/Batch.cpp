@@ -8,8 +8,10 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/Gallery.h"
 #include "cli/Json.h"
 #include "cli/Kinds.h"
+#include "rtl/DateTime.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "rtl/Text.h"
@@ -50,6 +52,7 @@ struct TJob {
   std::string Error;   // a planning error: the job is not run
   ripper::TRipSummary Summary;
   std::int64_t Size = 0;
+  double Time = 0;     // when the rip began
 };
 
 void PlanZipFiles(std::vector<TJob>& Jobs, const TRipOptions& O) {
@@ -90,6 +93,7 @@ std::vector<std::vector<size_t>> Groups(const std::vector<TJob>& Jobs, const TRi
 
 void RunJob(TJob& Job, const TRipOptions& O) {
   if (!Job.Error.empty()) return;
+  Job.Time = rtl::Now();
   try {
     zip::TLumZip engine;
     TCliFrontEnd frontEnd(O.Names, Job.ZipFile);
@@ -221,6 +225,11 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   if (Progress && !jobs.empty()) Err << "\r\x1b[K" << std::flush;
 
   int status = 0;
+  if (O.Gallery) {
+    std::vector<TGalleryGame> games;
+    for (const TJob& job : jobs) games.push_back({job.Source, job.Path, job.Size, job.Time, &job.Summary, job.Error});
+    status = WriteGalleries(games, O.Mode, CorePath(O.OutDir), O.Scan, Err);
+  }
   for (const TJob& job : jobs) {
     if (!job.Error.empty()) {
       Err << job.Source << ": " << job.Error << '\n';

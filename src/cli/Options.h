@@ -24,6 +24,7 @@ struct TRipOptions {
   int Jobs = 1;
   bool Quiet = false;
   bool Json = false;
+  bool Gallery = false;  // a page of what was ripped, per game
 };
 
 // A path as the operating system gives it, in the core's form (backslashes), and back.

@@ -9,6 +9,7 @@
 #include "ripper/DiskOutput.h"
 #include "ripper/ExactScan.h"
 #include "ripper/GameDescriptor.h"
+#include "ripper/PieceFacts.h"
 #include "ripper/Scanner.h"
 #include "ripper/ZipOutput.h"
 #include "zip/LumZip.h"
@@ -17,13 +18,28 @@ namespace ripper {
 
 namespace {
 
-void PutPieces(rtl::TMemoryStream& Entry, TMediaKind Kind, const TPieceList& Pieces, TPieceOutput& Output) {
-  for (size_t i = 0; i < Pieces.size(); ++i)
-    Output.Put(Kind, static_cast<int>(i) + 1, Pieces[i], ReadPiece(Entry, Pieces[i]));
+// Where the pieces of the entry being ripped go, and the record of each one written.
+struct TRipTarget {
+  TPieceOutput& Output;
+  std::vector<TPieceRecord>* Records;
+  const std::string* Entry;
+};
+
+void PutPieces(rtl::TMemoryStream& Entry, TMediaKind Kind, const TPieceList& Pieces, TRipTarget& Target) {
+  for (size_t i = 0; i < Pieces.size(); ++i) {
+    const size_t written = Target.Output.Written().size();
+    const TPieceBytes bytes = ReadPiece(Entry, Pieces[i]);
+    Target.Output.Put(Kind, static_cast<int>(i) + 1, Pieces[i], bytes);
+    if (!Target.Records || Target.Output.Written().size() == written) continue;
+    // The facts come from the bytes while they are at hand, so that nothing reads them again.
+    const TPieceFacts facts = bytes.Ok ? ReadPieceFacts(Kind, bytes.Data, bytes.Length) : TPieceFacts{};
+    Target.Records->push_back({Kind, *Target.Entry, Pieces[i].Offset, Target.Output.LastLength(),
+                               Target.Output.Written().back(), facts.Width, facts.Height, facts.DurationMs});
+  }
 }
 
 // Scans one entry for every kind in the set, in kind order, and hands each piece on.
-void RipEntry(rtl::TMemoryStream& Entry, TKindSet Kinds, TScanMode Scan, TPieceOutput& Output, TKindCounts& Count) {
+void RipEntry(rtl::TMemoryStream& Entry, TKindSet Kinds, TScanMode Scan, TRipTarget& Output, TKindCounts& Count) {
   const auto size = static_cast<std::int32_t>(std::min<std::int64_t>(Entry.Size(), std::numeric_limits<std::int32_t>::max()));
   if (Scan == TScanMode::smSignature) {
     for (TMediaKind kind : AllMediaKinds) {
@@ -46,8 +62,10 @@ void RipEntry(rtl::TMemoryStream& Entry, TKindSet Kinds, TScanMode Scan, TPieceO
 
 }  // namespace
 
-TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output, TScanMode Scan) {
+TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output, TScanMode Scan,
+                       std::vector<TPieceRecord>* Records) {
   TKindCounts count{};
+  TRipTarget target{Output, Records, nullptr};
   Output.SetScanMode(Scan);
   rtl::TMemoryStream entry;  // one for the whole run; it keeps its memory between entries
   for (int i = 0; i < Engine.Entries().Count(); ++i) {
@@ -56,7 +74,8 @@ TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Outpu
     item.ExtractToStream(entry);
     entry.SetPosition(0);
     Output.BeginEntry(item);
-    RipEntry(entry, Kinds, Scan, Output, count);
+    target.Entry = &item.CentralRecord.FileName;
+    RipEntry(entry, Kinds, Scan, target, count);
   }
   return count;
 }
@@ -76,6 +95,9 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   }
   const std::string base = BaseName(vendor, name, version);
   summary.BaseName = base;
+  summary.Vendor = vendor;
+  summary.Name = name;
+  summary.Version = version;
 
   const bool toZip = Request.Mode == TOutputMode::omZipFile;
   std::unique_ptr<TZipOutput> zipOutput;
@@ -96,7 +118,7 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   }
   TPieceOutput& output = toZip ? static_cast<TPieceOutput&>(*zipOutput) : *diskOutput;
   try {
-    const TKindCounts counts = RipEntries(Engine, Request.Kinds, output, Request.Scan);
+    const TKindCounts counts = RipEntries(Engine, Request.Kinds, output, Request.Scan, &summary.Records);
     summary.Pieces = counts.Pieces;
     summary.Rejected = counts.Rejected;
     summary.Truncated = counts.Truncated;
