@@ -20,6 +20,7 @@ std::vector<std::uint32_t> Ansi(const std::string& S) {
   return out;
 }
 
+#ifndef _WIN32
 // Strict UTF-8 (no overlong forms, no surrogates); false at the first byte that breaks it.
 bool Utf8(const std::string& S, std::vector<std::uint32_t>& Out) {
   for (size_t i = 0; i < S.size();) {
@@ -39,6 +40,7 @@ bool Utf8(const std::string& S, std::vector<std::uint32_t>& Out) {
   }
   return true;
 }
+#endif
 
 std::vector<std::uint32_t> CodePoints(const std::string& S) {
 #ifndef _WIN32
