@@ -32,6 +32,7 @@ constexpr const char* Style =
     "body{font:14px/1.4 system-ui,sans-serif;margin:1.5em;color:#222;background:#f6f6f4}"
     "h1{margin:0 0 .3em}h2{border-bottom:1px solid #ccc;padding-bottom:.2em;margin:1.6em 0 .6em}"
     "h2 small,td small{color:#777;font-weight:normal}section.game+section.game{margin-top:3em}"
+    ".kinds{display:flex;flex-wrap:wrap;column-gap:32px}.kind{min-width:200px}"
     "table.about{border-collapse:collapse}table.about th{text-align:left;padding:1px 1.2em 1px 0;color:#555;"
     "font-weight:600}nav a{margin-right:1.2em}.error{color:#a00}"
     ".tiles{display:flex;flex-wrap:wrap;gap:10px}"
@@ -90,8 +91,8 @@ std::string Slashed(std::string Name) {
 std::string Picture(const ripper::TPieceRecord& R, const std::string& Link) {
   const std::int32_t side = std::max(R.Width, R.Height);
   std::string img = "<img src=\"" + Link + "\" alt=\"\"";
-  if (side > 0 && side <= 32) {
-    const int factor = std::min(4, 64 / side);
+  if (side > 0 && side <= 48) {
+    const int factor = std::max(1, std::min(8, 96 / side));
     img += " class=\"px\" style=\"width:" + std::to_string(R.Width * factor) + "px;height:" +
            std::to_string(R.Height * factor) + "px\"";
   }
@@ -131,6 +132,14 @@ template <typename F> void ForEachKind(ripper::TScanMode Scan, F Each) {
     for (TMediaKind k : ripper::AllMediaKinds) Each(k);
 }
 
+// The pictures first, then the sounds, each in the scan's kind order.
+template <typename F> void ForEachKindShown(ripper::TScanMode Scan, F Each) {
+  for (const bool pictures : {true, false})
+    ForEachKind(Scan, [&](TMediaKind k) {
+      if (IsPicture(k) == pictures) Each(k);
+    });
+}
+
 std::array<int, ripper::MediaKindCount> Counts(const ripper::TRipSummary& S) {
   std::array<int, ripper::MediaKindCount> n{};
   for (const ripper::TPieceRecord& r : S.Records) ++n[r.Kind];
@@ -158,20 +167,20 @@ std::string Game(const TGalleryGame& G, int Index, const std::string& Folder, ri
   row("Pieces", std::to_string(s.Records.size()));
   if (!G.Error.empty()) row("Error", "<span class=\"error\">" + HtmlText(G.Error) + "</span>");
   h += "</table>\n<nav>";
-  ForEachKind(Scan, [&](TMediaKind k) {
+  ForEachKindShown(Scan, [&](TMediaKind k) {
     if (counts[k])
       h += "<a href=\"#" + id + KindWord(k) + "\">" + Titles[k] + " " + std::to_string(counts[k]) + "</a>";
   });
-  h += "</nav>\n";
-  ForEachKind(Scan, [&](TMediaKind k) {
+  h += "</nav>\n<div class=\"kinds\">\n";
+  ForEachKindShown(Scan, [&](TMediaKind k) {
     if (!counts[k]) return;
-    h += "<h2 id=\"" + id + KindWord(k) + "\">" + Titles[k] + " <small>" + std::to_string(counts[k]) +
-         "</small></h2>\n<div class=\"tiles\">\n";
+    h += "<section class=\"kind\"><h2 id=\"" + id + KindWord(k) + "\">" + Titles[k] + " <small>" +
+         std::to_string(counts[k]) + "</small></h2>\n<div class=\"tiles\">\n";
     for (const ripper::TPieceRecord& r : s.Records)
       if (r.Kind == k) h += Tile(r, G, Folder, Mode);
-    h += "</div>\n";
+    h += "</div></section>\n";
   });
-  return h + "</section>\n";
+  return h + "</div></section>\n";
 }
 
 std::string CountList(const ripper::TRipSummary& S, ripper::TScanMode Scan) {

@@ -116,7 +116,7 @@ TEST_F(GalleryTest, SeveralGamesGetAnIndexAndGamesOfOneFolderShareAPage) {
   EXPECT_EQ(Count(index, "<a href=\"Acme%20-%20Beta%20100%25%20-%201.0/index.html\">"), 1);
   EXPECT_EQ(Count(index, "3 <small>wav 1, png 2</small>"), 3);
   const std::string alpha = Read("out\\Acme - Alpha - 1.0\\index.html");
-  EXPECT_EQ(Count(alpha, "<section"), 2);  // both games that went there, in input order
+  EXPECT_EQ(Count(alpha, "<section class=\"game\""), 2);  // both games that went there, in input order
   EXPECT_LT(alpha.find("a.jar"), alpha.find("c.jar"));
   EXPECT_EQ(Count(alpha, "<img src=\"Png%27s/Acme%20-%20Alpha%20-%201.0%20-%20File%2004.png\""), 1);  // numbers run on
 }

@@ -66,7 +66,8 @@ def media(work):
     """Entry name -> bytes."""
     p = lambda name: os.path.join(work, name)
     run(CONVERT, "-size", "48x32", "gradient:#2a6-#fd4", p("title.png"))
-    run(CONVERT, "-size", "8x8", "pattern:checkerboard", "-fill", "red", "-draw", "point 3,3", p("sprite.png"))
+    run(CONVERT, "-size", "8x8", "xc:none", "-fill", "#3a3", "-draw", "rectangle 1,1 6,6", "-fill", "black",
+        "-draw", "point 2,3", "-draw", "point 5,3", "-draw", "line 2,5 5,5", p("sprite.png"))
     run(CONVERT, "-size", "40x24", "plasma:fractal", "-seed", "3", p("tiles.png"))
     run(CONVERT, "-size", "20x10", "xc:#36c", "-fill", "#fc3", "-draw", "rectangle 5,2 14,7", p("icon.gif"))
     # 10 x 20 pixels of 24 bits with padded rows: 54 + 20 * 32 = 694 bytes.
