@@ -225,10 +225,11 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   if (Progress && !jobs.empty()) Err << "\r\x1b[K" << std::flush;
 
   int status = 0;
+  std::string gallery;
   if (O.Gallery) {
     std::vector<TGalleryGame> games;
     for (const TJob& job : jobs) games.push_back({job.Source, job.Path, job.Size, job.Time, &job.Summary, job.Error});
-    status = WriteGalleries(games, O.Mode, CorePath(O.OutDir), O.Scan, Err);
+    status = WriteGalleries(games, O.Mode, CorePath(O.OutDir), O.Scan, gallery, Err);
   }
   for (const TJob& job : jobs) {
     if (!job.Error.empty()) {
@@ -240,6 +241,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     else if (!O.Quiet && job.Error.empty())
       Out << Summary(job, O.Scan) << '\n';
   }
+  if (!gallery.empty() && !O.Quiet && !O.Json) Out << "Gallery: " << SystemPath(gallery) << '\n';
   return status;
 }
 

@@ -248,7 +248,8 @@ std::string GalleryIndex(const std::vector<TGalleryEntry>& Pages, ripper::TScanM
 }
 
 int WriteGalleries(const std::vector<TGalleryGame>& Games, ripper::TOutputMode Mode, const std::string& OutDir,
-                   ripper::TScanMode Scan, std::ostream& Err) {
+                   ripper::TScanMode Scan, std::string& Opening, std::ostream& Err) {
+  Opening.clear();
   std::vector<TGalleryEntry> pages;
   std::map<std::string, size_t> byPath;
   for (const TGalleryGame& g : Games) {
@@ -270,12 +271,14 @@ int WriteGalleries(const std::vector<TGalleryGame>& Games, ripper::TOutputMode M
   };
   for (const TGalleryEntry& page : pages)
     write(page.Page, GalleryPage(page.Games, rtl::ExtractFilePath(page.Page), Mode, Scan));
+  if (pages.size() == 1) Opening = pages.front().Page;
   if (pages.size() > 1) {
     std::vector<std::string> paths;
     for (const TGalleryEntry& page : pages) paths.push_back(page.Page);
     const std::string top = CommonFolder(paths);
     for (TGalleryEntry& page : pages) page.Page = Below(page.Page, top);
-    write(top + "index.html", GalleryIndex(pages, Scan));
+    Opening = top + "index.html";
+    write(Opening, GalleryIndex(pages, Scan));
   }
   return status;
 }

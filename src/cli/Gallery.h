@@ -40,8 +40,9 @@ std::string GalleryIndex(const std::vector<TGalleryEntry>& Pages, ripper::TScanM
 
 // Writes the page of every game that has pieces on disk or a saved archive, and with more than
 // one page an index.html in the deepest folder that holds them all. Games of one page share it
-// in their order. 1 when a page could not be written (each error on Err), else 0.
+// in their order. Opening is the page to open first: the index, or the one page. 1 when a page
+// could not be written (each error on Err), else 0.
 int WriteGalleries(const std::vector<TGalleryGame>& Games, ripper::TOutputMode Mode, const std::string& OutDir,
-                   ripper::TScanMode Scan, std::ostream& Err);
+                   ripper::TScanMode Scan, std::string& Opening, std::ostream& Err);
 
 }  // namespace cli

@@ -45,14 +45,17 @@ struct GalleryTest : ::testing::Test {
     return Path(Name);
   }
   std::string Read(const std::string& Name) { return ReadFileBytes(Dir.File(Name)); }
-  int Rip(std::vector<std::string> Args, std::string* Err = nullptr) {
+  // A rip with --gallery, of PNG and WAV unless the arguments say otherwise; quiet unless Out is asked for.
+  int Rip(std::vector<std::string> Args, std::string* Err = nullptr, std::string* Out = nullptr) {
     if (std::find(Args.begin(), Args.end(), "-k") == Args.end()) Args.insert(Args.begin(), {"-k", "png,wav"});
-    Args.insert(Args.begin(), {"voxlet-cli", "rip", "-q", "--gallery"});
+    if (!Out) Args.insert(Args.begin(), "-q");
+    Args.insert(Args.begin(), {"voxlet-cli", "rip", "--gallery"});
     std::vector<const char*> argv;
     for (const auto& a : Args) argv.push_back(a.c_str());
     std::ostringstream out, err;
     const int status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
     if (Err) *Err = err.str();
+    if (Out) *Out = out.str();
     return status;
   }
 };
@@ -110,7 +113,9 @@ TEST_F(GalleryTest, OneGameOnePageAtTheTopOfItsFolder) {
 
 TEST_F(GalleryTest, SeveralGamesGetAnIndexAndGamesOfOneFolderShareAPage) {
   const std::string a = Put("a.jar", Game("Alpha")), b = Put("b.jar", Game("Beta 100%")), c = Put("c.jar", Game("Alpha"));
-  ASSERT_EQ(Rip({"-j", "3", "-o", Path("out"), a, b, c}), 0);
+  std::string err, out;
+  ASSERT_EQ(Rip({"-j", "3", "-o", Path("out"), a, b, c}, &err, &out), 0) << err;
+  EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1), "Gallery: " + Path("out\\index.html") + "\n");
   const std::string index = Read("out\\index.html");
   EXPECT_EQ(Count(index, "<a href=\"Acme%20-%20Alpha%20-%201.0/index.html\">"), 2);  // one row per game
   EXPECT_EQ(Count(index, "<a href=\"Acme%20-%20Beta%20100%25%20-%201.0/index.html\">"), 1);
