@@ -254,6 +254,7 @@ int WriteGalleries(const std::vector<TGalleryGame>& Games, ripper::TOutputMode M
   std::map<std::string, size_t> byPath;
   for (const TGalleryGame& g : Games) {
     if (!g.Summary || g.Summary->BaseName.empty()) continue;  // never ripped
+    if (!g.Error.empty() && g.Summary->Records.empty()) continue;  // failed before its first piece
     if (Mode == ripper::TOutputMode::omZipFile && g.Summary->Archive.empty()) continue;  // nothing saved
     const std::string path = GalleryPagePath(g, Mode, OutDir);
     const auto [it, fresh] = byPath.emplace(rtl::AnsiCaseKey(path), pages.size());
@@ -272,10 +273,12 @@ int WriteGalleries(const std::vector<TGalleryGame>& Games, ripper::TOutputMode M
   for (const TGalleryEntry& page : pages)
     write(page.Page, GalleryPage(page.Games, rtl::ExtractFilePath(page.Page), Mode, Scan));
   if (pages.size() == 1) Opening = pages.front().Page;
-  if (pages.size() > 1) {
-    std::vector<std::string> paths;
-    for (const TGalleryEntry& page : pages) paths.push_back(page.Page);
-    const std::string top = CommonFolder(paths);
+  std::vector<std::string> paths;
+  for (const TGalleryEntry& page : pages) paths.push_back(page.Page);
+  const std::string top = pages.size() > 1 ? CommonFolder(paths) : "";
+  // Pages beside sources that share no folder but a root get no index: nobody looks for one there.
+  const bool root = top == "\\" || (top.size() == 3 && top[1] == ':' && top[2] == '\\');
+  if (pages.size() > 1 && !root) {
     for (TGalleryEntry& page : pages) page.Page = Below(page.Page, top);
     Opening = top + "index.html";
     write(Opening, GalleryIndex(pages, Scan));

@@ -38,9 +38,9 @@ struct TGalleryEntry {
 };
 std::string GalleryIndex(const std::vector<TGalleryEntry>& Pages, ripper::TScanMode Scan);
 
-// Writes the page of every game that has pieces on disk or a saved archive, and with more than
-// one page an index.html in the deepest folder that holds them all. Games of one page share it
-// in their order. Opening is the page to open first: the index, or the one page. 1 when a page
+// Writes the page of every game that was ripped (a failed one when it wrote pieces; in omZipFile
+// when its archive was saved), and with more than one page an index.html in the deepest folder
+// that holds them all, unless that is a root. Games of one page share it in their order. Opening is the page to open first: the index, or the one page. 1 when a page
 // could not be written (each error on Err), else 0.
 int WriteGalleries(const std::vector<TGalleryGame>& Games, ripper::TOutputMode Mode, const std::string& OutDir,
                    ripper::TScanMode Scan, std::string& Opening, std::ostream& Err);

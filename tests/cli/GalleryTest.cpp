@@ -153,3 +153,14 @@ TEST_F(GalleryTest, ARipThatFindsNothingStillHasItsPage) {
   EXPECT_NE(page.find("<tr><th>Pieces</th><td>0</td></tr>"), std::string::npos);
   EXPECT_EQ(Count(page, "<figure"), 0);
 }
+
+TEST_F(GalleryTest, AGameThatFailedBeforeItsFirstPieceHasNoPage) {
+  const std::string good = Put("good.jar", Game("Good")), missing = Path("missing.jar");
+  std::string err, out;
+  EXPECT_EQ(Rip({"-o", Path("out"), missing, good}, &err, &out), 1);
+  EXPECT_NE(err.find(missing), std::string::npos) << err;
+  EXPECT_EQ(out.substr(out.rfind('\n', out.size() - 2) + 1),
+            "Gallery: " + Path("out\\Acme - Good - 1.0\\index.html") + "\n");
+  EXPECT_FALSE(fs::exists(Path("out/index.html")));  // one page: no index
+  EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 1);
+}
