@@ -77,9 +77,6 @@ COMMANDS = [
     ("voxlet-cli rip -k all -j 1 -z (one archive per game)", f"'{cli}' rip -q -k all -j 1 -z '{out}' '{corpus}'",
      "zip -9 -r (ripped folders)"),
     ("zip -9 -r (ripped folders)", f"cd '{work}/ripped' && for d in *; do zip -qq -9 -r \"{out}/$d.zip\" \"$d\"; done", None),
-    # What the gallery pages cost beside the rip that they show.
-    ("voxlet-cli rip -k all -j 1 --gallery (folders)", f"'{cli}' rip -q -k all -j 1 --gallery -o '{out}' '{corpus}'",
-     "voxlet-cli rip -k all -j 1 (folders)"),
 ]
 
 

@@ -1,6 +1,7 @@
 #include "cli/Gallery.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <map>
 #include <ostream>
@@ -116,8 +117,9 @@ std::string Tile(const ripper::TPieceRecord& R, const TGalleryGame& Game, const 
     s += "<audio controls preload=\"metadata\" src=\"" + link + "\"></audio>";
   else
     s += "<a class=\"box\" href=\"" + link + "\">" + std::string(Titles[R.Kind]) + "</a>";
-  s += "<figcaption><a class=\"name\" href=\"" + link + "\" title=\"" + HtmlText(Slashed(inArchive ? R.Path : Below(R.Path, Folder))) + "\">" +
-       HtmlText(shown) + "</a><br><span class=\"meta\">";
+  const std::string path = Slashed(inArchive ? R.Path : Below(R.Path, Folder));
+  s += "<figcaption><a class=\"name\" href=\"" + link + "\" title=\"" + HtmlText(path) + "\">" + HtmlText(shown) +
+       "</a><br><span class=\"meta\">";
   if (R.Width > 0 && R.Height > 0) s += std::to_string(R.Width) + " &times; " + std::to_string(R.Height) + " &middot; ";
   if (R.DurationMs >= 0) s += Duration(R.DurationMs) + " &middot; ";
   s += Bytes(R.Length) + "</span><br><span class=\"src\">" + HtmlText(Slashed(R.Entry)) + " @ " +
