@@ -13,7 +13,7 @@ voxlet_image_packages=()
 voxlet_sound_packages=()
 # The packages' makers and checkers.
 voxlet_package_packages=()
-# The browser that opens the gallery pages, and the encoders of the game it shows.
+# The browser that opens the gallery pages.
 voxlet_gallery_packages=(chromium imagemagick sox lame vorbis-tools)
 
 voxlet_missing_packages() {
