@@ -83,14 +83,14 @@ std::size_t FindJpg(const std::uint8_t* Data, std::size_t Size, std::size_t From
 // Segment by segment from the SOI, each skipped by its length; the entropy-coded data of every
 // scan byte by byte, over stuffed bytes and restart markers, up to the EOI. A thumbnail inside
 // an application segment is skipped with it. Where the search may go on after a failure: into
-// the data of the last segment, whose length led nowhere (a cut image followed by another);
+// the last segment, from its length on, whose length led nowhere (a cut image followed by another);
 // never back into entropy-coded data, which holds no SOI. A candidate thus reads a bounded
 // number of bytes beyond where the next one starts: the scan stays linear whatever the bytes.
 TRecognition RecogniseJpg(const std::uint8_t* Data, std::size_t Size) {
   if (Size < 4 || Data[0] != 0xFF || Data[1] != 0xD8 || Data[2] != 0xFF || !OpensImage(Data[3])) return {};
   TFrame frame;
   bool scanned = false;
-  std::size_t last = 2;  // where the data of the last segment starts
+  std::size_t last = 2;  // where the last segment starts, after its marker
   std::size_t at = 2;
   for (;;) {
     // A marker, perhaps after fill bytes.
@@ -109,7 +109,7 @@ TRecognition RecogniseJpg(const std::uint8_t* Data, std::size_t Size) {
     if (Size - at < 2) return {TVerdict::vdTruncated, 0, last};
     const std::size_t length = Be16(Data + at);
     const std::uint8_t* segment = Data + at;
-    last = at + 2;
+    last = at;
     if (length < 2) return {TVerdict::vdRejected, 0, last};
     if (Size - at < length) return {TVerdict::vdTruncated, 0, last};
     bool sound = true;
