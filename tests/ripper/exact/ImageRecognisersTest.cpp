@@ -43,7 +43,8 @@ struct TImage {
   Bytes Data;
 };
 
-// Made by tests/media/images.py before the tests run; the folder comes in VOXLET_IMAGES.
+// Made by tests/media/images.py before the tests run, in images/ of the working folder (the
+// build's tests folder); VOXLET_IMAGES names another folder for a run by hand.
 const std::vector<TImage>& Images() {
   static const std::vector<TImage> images = [] {
     std::vector<TImage> out;
