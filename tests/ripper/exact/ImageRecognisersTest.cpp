@@ -165,6 +165,26 @@ TEST(ImageRecognisers, CutFilesAreTruncated) {
   }
 }
 
+// A file cut short and followed by another: the search goes back into what the cut one's last
+// length claimed, and finds the whole one. (A bitmap has nothing after its headers to tell
+// that it was cut: the size in its header is all there is.)
+TEST(ImageRecognisers, AWholeFileAfterACutOneIsFound) {
+  for (const TImage& cut : Images()) {
+    if (cut.Kind == "bmp") continue;
+    for (const TImage& whole : Images()) {
+      if (whole.Kind != cut.Kind) continue;
+      SCOPED_TRACE(cut.Name + " cut, then " + whole.Name);
+      const std::size_t half = cut.Data.size() / 2;
+      const Bytes entry = Join({Bytes(cut.Data.begin(), cut.Data.begin() + static_cast<std::ptrdiff_t>(half)),
+                                whole.Data, Random(200, 6)});
+      const TExactScan scan = Scan(Kinds.at(cut.Kind).Kind, entry);
+      const TPieceList expected = {{static_cast<std::int32_t>(half), static_cast<std::int32_t>(whole.Data.size())}};
+      EXPECT_EQ(scan.Pieces, expected);
+      EXPECT_EQ(scan.Rejected + scan.Truncated, 1);
+    }
+  }
+}
+
 // One damaged byte in a field that the structure checks: rejected, and nothing else in the
 // file is taken for a piece.
 TEST(ImageRecognisers, CorruptedFieldsAreRejected) {
