@@ -395,12 +395,14 @@ TEST(ImageRecognisersWork, JpegsOfEndlessFillBytesAndStartPatterns) {
 }
 
 TEST(ImageRecognisersWork, GifsInsideEachOthersDataSubBlocks) {
-  // Units of 128 bytes, each a GIF header with an image whose data sub-blocks hop from unit to
-  // unit to the end of the entry: every candidate's chain runs through all the ones after it.
+  // Units of 128 bytes, each a GIF header with a large image whose data sub-blocks hop from unit
+  // to unit to the end of the entry: every candidate's chain runs through all the ones after it.
+  // The data are sound codes: with 7-bit roots, 0x80 is the clear code, and the headers' bytes
+  // are roots.
   constexpr std::size_t unit = 128;
-  Bytes u = Text("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x01\x00\x01\x00\x00\x08", 24);
+  Bytes u = Text("GIF89a\x01\x00\x01\x00\x00\x00\x00\x2C\x00\x00\x00\x00\x7F\x7F\x7F\x7F\x00\x07", 24);
   u.push_back(unit - 25);  // a sub-block up to the next unit, whose 'G' is a size again
-  u.resize(unit, 0x11);
+  u.resize(unit, 0x80);
   u['G' + 1] = static_cast<std::uint8_t>(unit - 'G' - 2);
   Bytes entry;
   for (std::size_t i = 0; i < Hostile / unit; ++i) entry.insert(entry.end(), u.begin(), u.end());
