@@ -56,11 +56,11 @@ TRecognition RecogniseBmp(const std::uint8_t* Data, std::size_t Size) {
     bits = Le16(info + 14);
     compression = Le32(info + 16);
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return Rejected();
-    // Run lengths of 8 and 4 bits, bit fields, embedded JPEG and PNG, bit fields with alpha.
+    // Plain rows, run lengths of 8 and 4 bits, bit fields, bit fields with alpha. (An embedded
+    // JPEG or PNG would have a bit count of 0, which no piece here has.)
     const bool compressionOk = compression == 0 || (compression == 1 && bits == 8) ||
                                (compression == 2 && bits == 4) ||
-                               ((compression == 3 || compression == 6) && (bits == 16 || bits == 32)) ||
-                               compression == 4 || compression == 5;
+                               ((compression == 3 || compression == 6) && (bits == 16 || bits == 32));
     if (!compressionOk || (signedHeight < 0 && (compression == 1 || compression == 2))) return Rejected();
   }
   // The bit-field masks follow the basic info header when it does not hold them.
