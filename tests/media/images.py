@@ -55,8 +55,6 @@ def bmp_v4(src, dst):
 
 def make(outdir):
     os.makedirs(outdir, exist_ok=True)
-    for name in os.listdir(outdir):  # exiftool writes no file that is there already
-        os.remove(os.path.join(outdir, name))
     at = lambda name: os.path.join(outdir, name)
     src, small = at("picture.ppm"), at("small.ppm")
     picture(src, 96, 64, 20261224)
@@ -88,6 +86,8 @@ def make(outdir):
     cjpeg(src, at("grey.jpg"), "-grayscale")
     add("jpg", "grey.jpg")
     cjpeg(small, at("thumbnail.jpg"))
+    if os.path.exists(at("exif-thumbnail.jpg")):  # exiftool writes no file that is there already
+        os.remove(at("exif-thumbnail.jpg"))
     run("exiftool", "-q", "-o", at("exif-thumbnail.jpg"), "-ThumbnailImage<=" + at("thumbnail.jpg"),
         "-Artist=Voxlet", at("baseline.jpg"))
     add("jpg", "exif-thumbnail.jpg")

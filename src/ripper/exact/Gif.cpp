@@ -99,7 +99,7 @@ private:
   std::uint32_t FNext = 0, FWidth = 0, FPrevious = None;
   std::uint32_t FBits = 0, FBitCount = 0;
   bool FEnded = false;
-  std::uint16_t FLength[TableSize] = {};
+  std::uint16_t FLength[TableSize];  // written before read: no need to clear 8 KB per image
 };
 
 }  // namespace
