@@ -21,7 +21,7 @@ constexpr std::size_t DescriptorSize = 10;  // separator, position, size, flags
 // image. After a failure the search goes back into the last chain (a cut image followed by
 // another) but not further than this before the failure, which bounds what a candidate reads
 // twice.
-constexpr std::size_t LookBack = 4096;
+constexpr std::size_t LookBack = 1024;
 
 std::size_t ColourTableSize(std::uint8_t Flags) {
   return Flags & 0x80 ? 3u << ((Flags & 7) + 1) : 0;

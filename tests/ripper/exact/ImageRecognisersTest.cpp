@@ -410,7 +410,7 @@ TEST(ImageRecognisersWork, GifsInsideEachOthersDataSubBlocks) {
   EXPECT_TRUE(scan.Pieces.empty());
   EXPECT_EQ(scan.Rejected, 0);
   EXPECT_GE(scan.Truncated, 1);
-  EXPECT_LE(scan.Truncated, static_cast<int>(1 + 4096 / unit));  // a candidate goes back 4 KB at most
+  EXPECT_LE(scan.Truncated, static_cast<int>(1 + 1024 / unit));  // a candidate goes back 1 KB at most
 }
 
 TEST(ImageRecognisersWork, BitmapHeadersOneAfterAnother) {
