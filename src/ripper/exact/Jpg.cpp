@@ -24,8 +24,10 @@ bool IsOpaque(std::uint8_t M) {
 
 struct TFrame {
   bool Seen = false;
+  bool Lossless = false;
   std::uint8_t Count = 0;
   std::uint8_t Ids[4] = {};
+  std::uint8_t Tables = 0;  // the quantisation tables that the components use, a bit each
 };
 
 // A frame header: precision, sane dimensions, one to four components with their sampling
@@ -41,8 +43,10 @@ bool SaneFrame(std::uint8_t Marker, const std::uint8_t* S, std::size_t Length, T
     const int h = c[1] >> 4, v = c[1] & 15;
     if (h < 1 || h > 4 || v < 1 || v > 4 || c[2] > 3) return false;
     Frame.Ids[i] = c[0];
+    Frame.Tables = static_cast<std::uint8_t>(Frame.Tables | 1u << c[2]);
   }
   Frame.Count = count;
+  Frame.Lossless = IsLossless(Marker);
   Frame.Seen = true;
   return true;
 }
@@ -59,11 +63,24 @@ bool SaneScan(const std::uint8_t* S, std::size_t Length, const TFrame& Frame) {
   return tail[0] <= 63 && tail[1] <= 63 && (tail[2] >> 4) <= 13 && (tail[2] & 15) <= 15;
 }
 
-// Only the first table's class and number: cheap, and enough to tell a table from noise.
+// Quantisation tables, one to four, that fill their segment exactly; each defined one sets its
+// bit in Defined.
+bool SaneQuantisation(const std::uint8_t* S, std::size_t Length, std::uint8_t& Defined) {
+  std::size_t at = 2;
+  for (int n = 0; n < 4 && at < Length; ++n) {
+    const int precision = S[at] >> 4, number = S[at] & 15;
+    if (precision > 1 || number > 3) return false;
+    Defined = static_cast<std::uint8_t>(Defined | 1u << number);
+    at += precision ? 129 : 65;
+  }
+  return at == Length;
+}
+
+// Huffman tables: only the first one's class and number, which is cheap and tells a table from
+// noise; a restart interval: its fixed length.
 bool SaneTables(std::uint8_t Marker, const std::uint8_t* S, std::size_t Length) {
   if (Marker == 0xC4) return Length >= 2 + 17 && (S[2] >> 4) <= 1 && (S[2] & 15) <= 3;
-  if (Marker == 0xDB) return Length >= 2 + 65 && (S[2] >> 4) <= 1 && (S[2] & 15) <= 3;
-  return Length == 4;  // restart interval
+  return Length == 4;
 }
 
 }  // namespace
@@ -82,13 +99,17 @@ std::size_t FindJpg(const std::uint8_t* Data, std::size_t Size, std::size_t From
 
 // Segment by segment from the SOI, each skipped by its length; the entropy-coded data of every
 // scan byte by byte, over stuffed bytes and restart markers, up to the EOI. A thumbnail inside
-// an application segment is skipped with it. Where the search may go on after a failure: into
-// the last segment, from its length on, whose length led nowhere (a cut image followed by another);
-// never back into entropy-coded data, which holds no SOI. A candidate thus reads a bounded
-// number of bytes beyond where the next one starts: the scan stays linear whatever the bytes.
+// an application segment is skipped with it. An image has one frame header and at least one
+// scan, and a scan of a DCT frame comes after the quantisation tables of its components (the
+// Huffman tables may be left to the standard ones). Where the search may go on after a failure:
+// into the last segment, from its length on, whose length led nowhere (a cut image followed by
+// another); never back into entropy-coded data, which holds no SOI. A candidate thus reads a
+// bounded number of bytes beyond where the next one starts: the scan stays linear whatever the
+// bytes.
 TRecognition RecogniseJpg(const std::uint8_t* Data, std::size_t Size) {
   if (Size < 4 || Data[0] != 0xFF || Data[1] != 0xD8 || Data[2] != 0xFF || !OpensImage(Data[3])) return {};
   TFrame frame;
+  std::uint8_t quantisation = 0;  // the tables defined so far, a bit each
   bool scanned = false;
   std::size_t last = 2;  // where the last segment starts, after its marker
   std::size_t at = 2;
@@ -114,7 +135,10 @@ TRecognition RecogniseJpg(const std::uint8_t* Data, std::size_t Size) {
     if (Size - at < length) return {TVerdict::vdTruncated, 0, last};
     bool sound = true;
     if (IsFrame(marker)) sound = !frame.Seen && SaneFrame(marker, segment, length, frame);
-    else if (scan) sound = frame.Seen && SaneScan(segment, length, frame);
+    else if (scan)  // a scan of a DCT frame needs the tables of its components' quantisation
+      sound = frame.Seen && SaneScan(segment, length, frame) &&
+              (frame.Lossless || (frame.Tables & quantisation) == frame.Tables);
+    else if (marker == 0xDB) sound = SaneQuantisation(segment, length, quantisation);
     else if (!IsOpaque(marker)) sound = SaneTables(marker, segment, length);
     if (!sound) return {TVerdict::vdRejected, 0, last};
     at += length;

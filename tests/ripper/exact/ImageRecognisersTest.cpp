@@ -215,6 +215,9 @@ TEST(ImageRecognisers, CorruptedFieldsAreRejected) {
       {"jpg", "the progressive frame's components",
        [&](Bytes& D) { return at(D, FindLast(D, Text("\xFF\xC2"), 9), 7); }},
       {"jpg", "a Huffman table's class", [&](Bytes& D) { return at(D, FindLast(D, Text("\xFF\xC4"), 4), 0x25); }},
+      {"jpg", "a quantisation table's number", [&](Bytes& D) { return at(D, FindLast(D, Text("\xFF\xDB"), 4), 0x07); }},
+      {"jpg", "a quantisation table's marker, which leaves a component without its table",
+       [&](Bytes& D) { return at(D, FindLast(D, Text("\xFF\xDB"), 1), 0xFE); }},
       {"jpg", "the scan's component count", [&](Bytes& D) { return at(D, FindLast(D, Text("\xFF\xDA"), 4), 5); }},
       {"jpg", "the EOI marker", [&](Bytes& D) { return at(D, D.size() - 1, 0x02); }},
       {"jpg", "the first segment's length", [&](Bytes& D) { return at(D, 5, static_cast<std::uint8_t>(D[5] + 3)); }},
@@ -372,8 +375,12 @@ TEST(ImageRecognisersWork, NestedPngsWithAWrongCrc) {
 }
 
 TEST(ImageRecognisersWork, JpegsOfEndlessFillBytesAndStartPatterns) {
-  const Bytes header = Text("\xFF\xD8\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00"
-                            "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00", 25);
+  Bytes table = Text("\xFF\xDB\x00\x43\x00", 5);
+  table.resize(table.size() + 64, 1);
+  const Bytes header = Join({Text("\xFF\xD8"), table,
+                             Text("\xFF\xC0\x00\x0B\x08\x00\x01\x00\x01\x01\x01\x11\x00"
+                                  "\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00",
+                                  23)});
   // A scan running into megabytes of fill bytes and restart markers.
   for (const Bytes& body : {Bytes(Hostile, 0xFF), [] {
                               Bytes b;
