@@ -19,6 +19,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+const std::string Sep = "\\";
+#else
+const std::string Sep = "/";
+#endif
+
 struct TResult {
   int Status;
   std::string Out, Err;
@@ -83,10 +89,10 @@ TEST_F(CliTest, ListShowsWhatARipWouldWriteAndWritesNothing) {
   const TResult r = Cli({"list", "-k", "png,midi", game});
   EXPECT_EQ(r.Status, 0) << r.Err;
   const std::string base = "Acme - Space Run - 1.0";
-  // Kind order within an entry; lengths as cut, before any trim.
-  EXPECT_EQ(r.Out, "midi\tres/media.bin\t46\t49\t" + base + "\\Midi's\\" + base + " - File 01.mid\n" +
-                       "png\tres/media.bin\t0\t95\t" + base + "\\Png's\\" + base + " - File 01.png\n" +
-                       "png\tres/more.bin\t0\t6\t" + base + "\\Png's\\" + base + " - File 02.png\n");
+  // Kind order within an entry; lengths as cut, before any trim; paths under the output folder.
+  EXPECT_EQ(r.Out, "midi\tres/media.bin\t46\t49\t" + base + Sep + "Midi's" + Sep + base + " - File 01.mid\n" +
+                       "png\tres/media.bin\t0\t95\t" + base + Sep + "Png's" + Sep + base + " - File 01.png\n" +
+                       "png\tres/more.bin\t0\t6\t" + base + Sep + "Png's" + Sep + base + " - File 02.png\n");
   EXPECT_EQ(Tree(NativePath(Dir.Path())).size(), 1u);  // only the archive
 }
 
@@ -167,12 +173,7 @@ TEST_F(CliTest, JsonAndNameOverrides) {
   const TResult r = Cli({"rip", "--json", "-k", "amr,wav", "--vendor", "Me", "-o", Path("out"), game});
   EXPECT_EQ(r.Status, 0) << r.Err;
   const std::string base = "Me - Space Run - 1.0";
-#ifdef _WIN32
-  const std::string sep = "\\";
-#else
-  const std::string sep = "/";
-#endif
-  const std::string written = Path("out") + sep + base + sep + "Amr's" + sep + base + " - File 01.amr";
+  const std::string written = Path("out") + Sep + base + Sep + "Amr's" + Sep + base + " - File 01.amr";
   EXPECT_EQ(r.Out, "{\"source\":" + cli::JsonString(game) + ",\"base\":\"" + base +
                        "\",\"pieces\":{\"wav\":0,\"midi\":0,\"png\":0,\"bmp\":0,\"jpg\":0,\"mp3\":0,\"amr\":1,\"gif\":0},"
                        "\"written\":[" + cli::JsonString(written) + "]}\n");
