@@ -113,7 +113,11 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder) {
     ripper::TRipRequest request{Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir), O.Scan};
     request.ReportDamage = true;
     ripper::RipRun(request, engine, frontEnd, &Job.Summary);
-    if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
+    if (!frontEnd.Refusal().empty()) {
+      // The names of a file that is no archive mean nothing: what is wrong with the file comes first.
+      engine.Open(Job.Path);
+      Job.Error = engine.Active() ? frontEnd.Refusal() : "not a ZIP archive";
+    }
   } catch (const std::exception& e) {
     Job.Error = MessageText(e.what());
   }
