@@ -224,11 +224,15 @@ TEST(Extract, ProgressReportsBytesProducedOfTheEntrysSize) {
 
 namespace {
 
-// An entry whose bytes in the archive were changed after it was built, so that its record lies.
-std::string WithByteChanged(TFixtureEntry E) {
+std::string ZipOf(const TFixtureEntry& E) {
   TFixtureArchive a;
   a.Entries.push_back(E);
-  std::string zip = BuildZip(a);
+  return BuildZip(a);
+}
+
+// An entry whose bytes in the archive were changed after it was built, so that its record lies.
+std::string WithByteChanged(const TFixtureEntry& E) {
+  std::string zip = ZipOf(E);
   const size_t at = zip.find(E.Data);
   zip[at + E.Data.size() / 2] ^= 0x20;
   return zip;
@@ -237,7 +241,7 @@ std::string WithByteChanged(TFixtureEntry E) {
 // Deflate data of 0xFF bytes: blocks of the reserved type 3.
 std::string WithCorruptDeflate() {
   const std::string data(40, 'x');
-  std::string zip = BuildZip({{{.Name = "a", .Data = data, .Method = 8}}});
+  std::string zip = ZipOf({.Name = "a", .Data = data, .Method = 8});
   const std::string deflated = Compress(data, 8);
   zip.replace(zip.find(deflated), deflated.size(), std::string(deflated.size(), '\xFF'));
   return zip;
@@ -255,24 +259,24 @@ TEST(Extract, CheckedExtractionSaysWhetherTheBytesCameOutWholeAndRight) {
     TExtractFault Fault;
     bool Raises;
   } cases[] = {
-      {"stored", BuildZip({{{.Name = "a", .Data = data, .Method = 0}}}), TExtractFault::xfNone, false},
-      {"deflate", BuildZip({{{.Name = "a", .Data = data, .Method = 8}}}), TExtractFault::xfNone, false},
-      {"bzip2", BuildZip({{{.Name = "a", .Data = data, .Method = 12}}}), TExtractFault::xfNone, false},
-      {"empty", BuildZip({{{.Name = "a", .Data = "", .Method = 0}}}), TExtractFault::xfNone, false},
+      {"stored", ZipOf({.Name = "a", .Data = data, .Method = 0}), TExtractFault::xfNone, false},
+      {"deflate", ZipOf({.Name = "a", .Data = data, .Method = 8}), TExtractFault::xfNone, false},
+      {"bzip2", ZipOf({.Name = "a", .Data = data, .Method = 12}), TExtractFault::xfNone, false},
+      {"empty", ZipOf({.Name = "a", .Data = "", .Method = 0}), TExtractFault::xfNone, false},
       {"stored, a byte changed", WithByteChanged({.Name = "a", .Data = text, .Method = 0}),
        TExtractFault::xfCrcMismatch, false},
       {"deflate, size beyond the data",
-       BuildZip({{{.Name = "a", .Data = data, .Method = 8, .UncompressedSizeOverride = 100000}}}),
+       ZipOf({.Name = "a", .Data = data, .Method = 8, .UncompressedSizeOverride = 100000}),
        TExtractFault::xfShortData, false},
-      {"deflate, data cut off", BuildZip({{{.Name = "a", .Data = data, .Method = 8, .CompressedOverride = 3000}}}),
+      {"deflate, data cut off", ZipOf({.Name = "a", .Data = data, .Method = 8, .CompressedOverride = 3000}),
        TExtractFault::xfShortData, false},
-      {"stored, data cut off", BuildZip({{{.Name = "a", .Data = data, .Method = 0, .CompressedOverride = 70000}}}),
+      {"stored, data cut off", ZipOf({.Name = "a", .Data = data, .Method = 0, .CompressedOverride = 70000}),
        TExtractFault::xfShortData, true},
-      {"bzip2 without data", BuildZip({{{.Name = "a", .Data = data, .Method = 12, .CompressedOverride = 0}}}),
+      {"bzip2 without data", ZipOf({.Name = "a", .Data = data, .Method = 12, .CompressedOverride = 0}),
        TExtractFault::xfShortData, false},
-      {"no local header", BuildZip({{{.Name = "a", .Data = data, .Method = 8, .OmitLocalHeader = true}}}),
+      {"no local header", ZipOf({.Name = "a", .Data = data, .Method = 8, .OmitLocalHeader = true}),
        TExtractFault::xfLocalHeaderMissing, false},
-      {"method 14", BuildZip({{{.Name = "a", .Data = data, .Method = 14}}}), TExtractFault::xfUnsupportedMethod, true},
+      {"method 14", ZipOf({.Name = "a", .Data = data, .Method = 14}), TExtractFault::xfUnsupportedMethod, true},
       {"deflate, reserved block type", WithCorruptDeflate(), TExtractFault::xfBadData, true},
   };
   for (const Case& c : cases) {
@@ -306,8 +310,12 @@ TEST(Extract, CheckedExtractionSaysWhetherTheBytesCameOutWholeAndRight) {
       EXPECT_EQ(check.Produced, entry.CentralRecord.UncompressedSize);
       EXPECT_EQ(check.Crc32, entry.CentralRecord.Crc32);
     }
-    if (c.Fault == TExtractFault::xfShortData) EXPECT_LT(check.Produced, entry.CentralRecord.UncompressedSize);
-    if (c.Fault == TExtractFault::xfBadData) EXPECT_EQ(check.Detail, checkedError);
+    if (c.Fault == TExtractFault::xfShortData) {
+      EXPECT_LT(check.Produced, entry.CentralRecord.UncompressedSize);
+    }
+    if (c.Fault == TExtractFault::xfBadData) {
+      EXPECT_EQ(check.Detail, checkedError);
+    }
   }
 }
 
