@@ -100,7 +100,7 @@ int Info(const std::vector<std::string>& Archives, bool Json, std::ostream& Out,
     if (i) Out << '\n';
     Out << "File: " << Archives[i] << "\nName: " << name << "\nVendor: " << vendor << "\nVersion: " << version
         << "\nSize: " << size << "\nEntries: " << entries << '\n';
-    if (error.empty() && !manifest) Out << "The archive has no manifest (" << ripper::ManifestName << ").\n";
+    if (error.empty() && !manifest) Out << "The archive has no manifest (META-INF/MANIFEST.MF).\n";
   }
   return status;
 }

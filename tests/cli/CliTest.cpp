@@ -390,7 +390,7 @@ TEST_F(CliTest, InfoOnArchivesWithoutADescriptor) {
     EXPECT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Err, "");
     EXPECT_EQ(r.Out, "File: " + file + "\nName: \nVendor: \nVersion: \nSize: " + std::to_string(fs::file_size(file)) +
-                         "\nEntries: " + std::to_string(entries) + "\nThe archive has no manifest (META-INF\\MANIFEST.MF).\n");
+                         "\nEntries: " + std::to_string(entries) + "\nThe archive has no manifest (META-INF/MANIFEST.MF).\n");
   }
   TResult r = Cli({"info", text});
   EXPECT_EQ(r.Status, 1);
