@@ -95,7 +95,7 @@ std::int64_t InflateBehind(TDecompressionStream& Codec, rtl::TMemoryStream& Targ
   return got;
 }
 
-// Counts and sums what a stored entry's copy reads.
+// Counts what a stored entry's copy reads, and sums it into a CRC-32 as it goes.
 class TCheckedSource : public rtl::TStream {
 public:
   explicit TCheckedSource(rtl::TStream& Source) : FSource(Source) {}
@@ -117,7 +117,8 @@ private:
   rtl::TStream& FSource;
 };
 
-// The verdict on bytes that all came: right when their CRC-32 is the recorded one.
+// The verdict on the bytes that came: whole when there are as many as the size says, right when
+// their CRC-32 is the recorded one.
 void Judge(TExtractCheck& Check, std::int64_t Produced, std::uint32_t Crc, std::uint32_t Size, std::uint32_t Recorded) {
   Check.Produced = Produced;
   Check.Crc32 = Crc;
