@@ -12,6 +12,7 @@
 #include "ZipBuilder.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "Version.h"
 #include "cli/Kinds.h"
 #include "zip/LumZip.h"
 
@@ -169,6 +170,19 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_FALSE(r.Err.empty()) << ::testing::PrintToString(args);
   }
   EXPECT_EQ(Cli({"--help"}).Status, 0);
+}
+
+TEST_F(CliTest, VersionOfTheToolAndOfTheGame) {
+  // Before any subcommand --version is the tool's own; after rip it is the game's, for the names.
+  TResult r = Cli({"--version"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "voxlet-cli " VOXLET_VERSION "\n");
+  const std::string game = Put("space.jar", Game("Acme", "Space Run", 1));
+  r = Cli({"rip", "-q", "--version", "9.9", "-o", Path("out"), game});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_TRUE(fs::exists(Path("out/Acme - Space Run - 9.9")));
+  EXPECT_EQ(Cli({"rip", "--version"}).Status, 2);  // the game's version needs a value
 }
 
 // The three kinds of the scan by structure join the groups only with --exact, so that every run
