@@ -106,6 +106,13 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder) {
   if (!Job.Error.empty()) return;
   try {
     zip::TLumZip engine;
+    // A file that is no archive would rip to nothing without a word; its names mean nothing.
+    engine.Open(Job.Path);
+    if (!engine.Active()) {
+      Job.Error = "not a ZIP archive";
+      return;
+    }
+    engine.Close();
     const TNamesOnDisk where = O.Mode != ripper::TOutputMode::omZipFile ? TNamesOnDisk::ndFolder
                                : ZipIntoFolder                          ? TNamesOnDisk::ndFileName
                                                                         : TNamesOnDisk::ndNone;
@@ -113,11 +120,7 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder) {
     ripper::TRipRequest request{Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir), O.Scan};
     request.ReportDamage = true;
     ripper::RipRun(request, engine, frontEnd, &Job.Summary);
-    if (!frontEnd.Refusal().empty()) {
-      // The names of a file that is no archive mean nothing: what is wrong with the file comes first.
-      engine.Open(Job.Path);
-      Job.Error = engine.Active() ? frontEnd.Refusal() : "not a ZIP archive";
-    }
+    if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
   } catch (const std::exception& e) {
     Job.Error = MessageText(e.what());
   }

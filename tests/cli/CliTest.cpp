@@ -416,6 +416,9 @@ TEST_F(CliTest, DamagedEntriesAreNamedByRipListAndTest) {
   TResult r = Cli({"test", good});
   EXPECT_EQ(r.Status, 0) << r.Err;
   EXPECT_EQ(r.Out, good + ": 3 entries, all whole and right\n");
+  r = Cli({"rip", "-q", "-o", Path("text-out"), text});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, text + ": not a ZIP archive\n");
   r = Cli({"test", "--json", good, text});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, text + ": not a ZIP archive\n");
