@@ -142,10 +142,21 @@ template <typename F> void ForEachKindShown(ripper::TScanMode Scan, F Each) {
     });
 }
 
-std::array<int, ripper::MediaKindCount> Counts(const ripper::TRipSummary& S) {
-  std::array<int, ripper::MediaKindCount> n{};
+using TCounts = std::array<int, ripper::MediaKindCount>;
+
+TCounts Counts(const ripper::TRipSummary& S) {
+  TCounts n{};
   for (const ripper::TPieceRecord& r : S.Records) ++n[r.Kind];
   return n;
+}
+
+// "png 3, wav 1" for the kinds with a count.
+std::string CountList(const TCounts& Counts, ripper::TScanMode Scan) {
+  std::string list;
+  ForEachKind(Scan, [&](TMediaKind k) {
+    if (Counts[k]) list += std::string(list.empty() ? "" : ", ") + KindWord(k) + " " + std::to_string(Counts[k]);
+  });
+  return list;
 }
 
 std::string Title(const ripper::TRipSummary& S) { return S.Name.empty() ? S.BaseName : S.Name; }
@@ -167,6 +178,17 @@ std::string Game(const TGalleryGame& G, int Index, const std::string& Folder, ri
   if (!s.Archive.empty()) row("Archive", "<a href=\"" + HtmlLink(rtl::ExtractFileName(s.Archive)) + "\">" +
                                              HtmlText(rtl::ExtractFileName(s.Archive)) + "</a>");
   row("Pieces", std::to_string(s.Records.size()));
+  // What went wrong: candidates that failed their checks, entries that did not come out whole.
+  if (Scan == ripper::TScanMode::smExact) {
+    if (const std::string list = CountList(s.Rejected, Scan); !list.empty()) row("Rejected", list);
+    if (const std::string list = CountList(s.Truncated, Scan); !list.empty()) row("Truncated", list);
+  }
+  if (!s.Damaged.empty()) {
+    std::string list;
+    for (const ripper::TEntryDamage& d : s.Damaged)
+      list += (list.empty() ? "" : "<br>") + HtmlText(Slashed(d.Entry)) + ": " + HtmlText(ripper::DamageText(d));
+    row("Damaged", "<span class=\"error\">" + list + "</span>");
+  }
   if (!G.Error.empty()) row("Error", "<span class=\"error\">" + HtmlText(G.Error) + "</span>");
   h += "</table>\n<nav>";
   ForEachKindShown(Scan, [&](TMediaKind k) {
@@ -183,15 +205,6 @@ std::string Game(const TGalleryGame& G, int Index, const std::string& Folder, ri
     h += "</div></section>\n";
   });
   return h + "</div></section>\n";
-}
-
-std::string CountList(const ripper::TRipSummary& S, ripper::TScanMode Scan) {
-  const auto counts = Counts(S);
-  std::string list;
-  ForEachKind(Scan, [&](TMediaKind k) {
-    if (counts[k]) list += std::string(list.empty() ? "" : ", ") + KindWord(k) + " " + std::to_string(counts[k]);
-  });
-  return list;
 }
 
 void WriteText(const std::string& Path, const std::string& Text) {
@@ -242,7 +255,7 @@ std::string GalleryIndex(const std::vector<TGalleryEntry>& Pages, ripper::TScanM
       const ripper::TRipSummary& s = *g->Summary;
       h += "<tr><td><a href=\"" + HtmlLink(page.Page) + "\">" + HtmlText(Title(s)) + "</a></td><td>" +
            HtmlText(s.Vendor) + "</td><td>" + HtmlText(s.Version) + "</td><td>" + HtmlText(g->Source) + "</td><td>" +
-           std::to_string(s.Records.size()) + " <small>" + CountList(s, Scan) + "</small>" +
+           std::to_string(s.Records.size()) + " <small>" + CountList(Counts(s), Scan) + "</small>" +
            (g->Error.empty() ? "" : " <span class=\"error\">" + HtmlText(g->Error) + "</span>") + "</td></tr>\n";
     }
   }

@@ -66,17 +66,11 @@ TEST(HtmlTest, NamesAsPageText) {
   const TCase cases[] = {
       {"plain name.png", "plain name.png"},
       {"<b>&\"'", "&lt;b&gt;&amp;&quot;&#39;"},
-      {"Caf\xE9", "Caf&#xE9;"},            // Latin-1
-      {"\x80 \x9F", "&#x20AC; &#x178;"},   // the upper half of Windows-1252
-      {"tab\there\x7F", "tab&#xFFFD;here&#xFFFD;"},
-#ifdef _WIN32
-      {"Caf\xC3\xA9", "Caf&#xC3;&#xA9;"},  // names are ANSI on Windows, whatever they look like
-#else
       {"Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "Caf&#xE9; &#x20AC; &#x1F3B5;"},  // UTF-8
-      {"\xC0\xAF \xC3\xA9", "&#xC0;&#xAF; &#xC3;&#xA9;"},  // an overlong form: not UTF-8, so all Latin-1
-      {"\xED\xA0\x80", "&#xED;&#xA0;&#x20AC;"},            // a surrogate: not UTF-8 either
-      {"\xC3", "&#xC3;"},                                  // cut short
-#endif
+      {"Caf\xE9", "Caf&#xE9;"},                                                      // Latin-1
+      {"\x80 \x9F \xC3", "&#x20AC; &#x178; &#xC3;"},  // Windows-1252, a sequence cut short among it
+      {"\xC0\xAF", "&#xC0;&#xAF;"},                    // an overlong form is no UTF-8
+      {"tab\there\x7F\x81", "tab&#xFFFD;here&#xFFFD;&#xFFFD;"},
   };
   for (const TCase& c : cases) EXPECT_EQ(cli::HtmlText(c.In), c.Out) << c.In;
 }
@@ -86,11 +80,7 @@ TEST(HtmlTest, PathsAsLinks) {
       {"Png's\\a b - File 01.png", "Png%27s/a%20b%20-%20File%2001.png"},
       {"50% #1?\"&;=+:@.~_-", "50%25%20%231%3F%22%26%3B%3D%2B%3A%40.~_-"},
       {"a\\\\b\\", "a//b/"},
-#ifdef _WIN32
-      {"Caf\xE9\\\x80", "Caf%C3%A9/%E2%82%AC"},  // the ANSI name in UTF-8, as Windows browsers take it
-#else
       {"Caf\xE9\\Caf\xC3\xA9", "Caf%E9/Caf%C3%A9"},  // the bytes as the file system holds them
-#endif
   };
   for (const TCase& c : cases) EXPECT_EQ(cli::HtmlLink(c.In), c.Out) << c.In;
 }
@@ -163,4 +153,33 @@ TEST_F(GalleryTest, AGameThatFailedBeforeItsFirstPieceHasNoPage) {
             "Gallery: " + Path("out\\Acme - Good - 1.0\\index.html") + "\n");
   EXPECT_FALSE(fs::exists(Path("out/index.html")));  // one page: no index
   EXPECT_EQ(std::distance(fs::directory_iterator(Path("out")), fs::directory_iterator()), 1);
+}
+
+TEST_F(GalleryTest, ThePageNamesTheEntriesThatDidNotComeOutWhole) {
+  TFixtureArchive a;
+  a.Entries.push_back({.Name = "META-INF/MANIFEST.MF",
+                       .Data = "Manifest-Version: 1.0\nMIDlet-Name: Space Run\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\n"});
+  a.Entries.push_back({.Name = "res/<bad>.bin", .Data = "\x89PNG" + std::string(60, 'c'), .Method = 0});
+  std::string zip = BuildZip(a);
+  zip[zip.find(std::string(60, 'c')) + 10] = 'C';  // the stored bytes no longer give the recorded CRC
+  const std::string game = Put("g.jar", zip);
+  std::string err;
+  EXPECT_EQ(Rip({"-o", Path("out"), game}, &err), 1);
+  const std::string page = Read("out\\Acme - Space Run - 1.0\\index.html");
+  EXPECT_NE(page.find("<tr><th>Damaged</th><td><span class=\"error\">res/&lt;bad&gt;.bin: CRC-32 mismatch ("),
+            std::string::npos);
+  EXPECT_EQ(Count(page, "<figure"), 1);  // its piece is on the page all the same
+}
+
+TEST_F(GalleryTest, ThePageOfTheRipByStructureCountsWhatFailedItsChecks) {
+  TFixtureArchive a;
+  a.Entries.push_back({.Name = "META-INF/MANIFEST.MF",
+                       .Data = "Manifest-Version: 1.0\nMIDlet-Name: Space Run\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\n"});
+  // A PNG signature and header chunk whose CRC is wrong.
+  a.Entries.push_back({.Name = "a.bin", .Data = "\x89PNG\r\n\x1a\n" + std::string("\0\0\0\x0dIHDR", 8) +
+                                                std::string(13, '\x01') + "BADC" + std::string(40, 'z')});
+  const std::string game = Put("g.jar", BuildZip(a));
+  ASSERT_EQ(Rip({"--exact", "-k", "png", "-o", Path("out"), game}), 0);
+  const std::string page = Read("out\\Acme - Space Run - 1.0\\index.html");
+  EXPECT_NE(page.find("<tr><th>Pieces</th><td>0</td></tr><tr><th>Rejected</th><td>png 1</td></tr>"), std::string::npos);
 }
