@@ -78,6 +78,10 @@ TRecognition RecogniseOgg(const std::uint8_t* Data, std::size_t Size) {
   if (segments == 0 || segments > MaxFirstSegments) return Rejected(4);
   if (Size < PageHeaderLength + segments) return Truncated(4);
   if (!FirstPageShape(Data)) return Rejected(4);
+  // A stream goes on after its first page: where no page follows, the CRC need not be worked out.
+  const std::size_t firstLength = PageHeaderLength + segments + 255 * (segments - 1) + Data[26 + segments];
+  if (!(Data[5] & LastPage) && firstLength < Size && !HeaderMatches(Data + firstLength, Size - firstLength))
+    return Rejected(4);
   TPage page;
   switch (ReadPage(Data, Size, page)) {
     case TPageRead::prOk: break;
