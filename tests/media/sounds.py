@@ -134,7 +134,7 @@ def amr_frames(library, init, encode, exit_, frame_samples, rate, modes, dtx):
     state = getattr(lib, init)(*([dtx] if init == "Encoder_Interface_init" else []))
     frames = b""
     out = (ctypes.c_ubyte * 64)()
-    count = 25
+    count = 60
     for i in range(count):
         pcm = (ctypes.c_short * frame_samples)()
         if not (count // 3 <= i < 2 * count // 3):  # silence in the middle: comfort noise with DTX
@@ -240,6 +240,14 @@ def check(kind, path):
         if subprocess.run([python, "-c", "import mido"], stderr=subprocess.DEVNULL).returncode != 0:
             python = "/usr/bin/python3"
         run([python, "-c", "import mido, sys; mido.MidiFile(sys.argv[1])", path])
+        return
+    if kind == "amr":
+        # ffmpeg's own decoder takes no comfort noise frames; sox decodes with the codec libraries.
+        result = subprocess.run(["sox", "-V2", path, "-n", "stat"], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        report = result.stderr.decode(errors="replace")
+        samples = [int(l.split()[-1]) for l in report.splitlines() if l.startswith("Samples read")]
+        if result.returncode != 0 or "WARN" in report or "FAIL" in report or not samples or samples[0] == 0:
+            raise RuntimeError("%s does not decode: %s" % (path, report))
         return
     errors = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", path, "-f", "null", "-"],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE)
