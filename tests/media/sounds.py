@@ -229,6 +229,20 @@ def mmf_files(out):
     with open(path, "wb") as f:
         f.write(data + struct.pack(">H", smaf_crc(data)))
     files.append(("mmf", path, ["crc"]))
+    # A score track, as ring tones mostly are, laid out by the format's public description: the
+    # contents info, then track 1 (handyphone format, a stream sequence, time bases, channel
+    # status) with its set-up and sequence chunks. Nothing here plays score tracks, so no decoder
+    # checks it; its chunks and CRC are what the recogniser reads.
+    def chunk(name, body):
+        return name + struct.pack(">I", len(body)) + body
+    track = b"\x00\x00\x02\x02\x00\x00" + chunk(b"Mtsu", b"\xff\xf0\x00") + \
+        chunk(b"Mtsq", b"\x00\x01\x3c\x30\x00\x02\x40\x30\x00\x00\x00\x00")
+    body = chunk(b"CNTI", b"\x00\x32\x01\x00\x00") + chunk(b"MTR\x01", track)
+    data = b"MMMD" + struct.pack(">I", len(body) + 2) + body
+    path = os.path.join(out, "score-track.mmf")
+    with open(path, "wb") as f:
+        f.write(data + struct.pack(">H", smaf_crc(data)))
+    files.append(("mmf", path, ["crc", "unchecked"]))
     return files
 
 
