@@ -15,7 +15,7 @@ voxlet_image_packages=()
 voxlet_sound_packages=(sox libsox-fmt-all lame vorbis-tools abcmidi ffmpeg libopencore-amrnb0 libvo-amrwbenc0
                        python3-mido)
 # The packages' makers and checkers.
-voxlet_package_packages=()
+voxlet_package_packages=(help2man lintian icoutils man-db file)
 # The browser that opens the gallery pages.
 voxlet_gallery_packages=()
 
