@@ -181,13 +181,18 @@ def main():
             if n.endswith(b".html"):
                 check_page(browser, os.path.join(zips, n), f"zips {n}", in_archive=True)
 
-        # The rip by structure: whatever kinds it finds, each shows or plays.
+        # The rip by structure: every kind, each file whole; the same name characters again.
         out = os.path.join(w, b"exact")
-        rip("--exact", "-k", "all", "-o", out, "--gallery", one)
-        facts = check_page(browser, os.path.join(out, os.fsencode("Voxlet - Caf\u00e9 \u00dcber - 1.0"), b"index.html"),
-                           "exact")
+        rip("--exact", "-k", "all", "-o", out, "--gallery", "--name", name, "--vendor", vendor, one)
+        facts = check_page(browser, os.path.join(out, os.fsencode(f"{vendor} - {name} - 1.0"), b"index.html"), "exact")
         check(page_kinds(facts) == listed_kinds(one, "--exact"),
               f"exact: kinds {page_kinds(facts)} against {listed_kinds(one, '--exact')}")
+        every = {"wav": 1, "midi": 1, "png": 3, "bmp": 1, "jpg": 1, "mp3": 1, "amr": 1, "gif": 1, "mmf": 1, "ogg": 1,
+                 "au": 1}
+        check(page_kinds(facts) == every, f"exact: kinds {page_kinds(facts)}")
+        playable = [p for p in facts["players"] if p["can"]]
+        check({p["src"].rsplit(".", 1)[1] for p in playable} == {"wav", "mp3", "ogg"},
+              f"exact: the browser plays {[p['src'] for p in playable]}")
     if failures:
         sys.exit(f"{len(failures)} failures")
     print("gallery pages check out")
