@@ -9,14 +9,7 @@
 #include "cli/Inspect.h"
 #include "cli/Kinds.h"
 #include "cli/Options.h"
-
-#ifdef _WIN32
-#include <io.h>
-#define VOXLET_ISATTY(fd) _isatty(fd)
-#else
-#include <unistd.h>
-#define VOXLET_ISATTY(fd) isatty(fd)
-#endif
+#include "rtl/Console.h"
 
 namespace cli {
 
@@ -103,7 +96,7 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
     if (*vendorOpt) rip.Names.Vendor = vendor;
     if (*nameOpt) rip.Names.Name = name;
     if (*versionOpt) rip.Names.Version = version;
-    const bool progress = !rip.Quiet && &Err == &std::cerr && VOXLET_ISATTY(2);
+    const bool progress = !rip.Quiet && &Err == &std::cerr && rtl::ErrorOutputIsTerminal();
     return RipBatch(rip, Out, Err, progress);
   } catch (const std::exception& e) {
     Err << "voxlet-cli: " << e.what() << '\n';

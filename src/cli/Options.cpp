@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "rtl/Console.h"
 #include "rtl/Paths.h"
 #include "ripper/GameDescriptor.h"
 #include "zip/LumZip.h"
@@ -14,15 +15,7 @@ std::string CorePath(const std::string& Path) {
   return p;
 }
 
-std::string SystemPath(const std::string& Path) {
-#ifdef _WIN32
-  return Path;
-#else
-  std::string p = Path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
-#endif
-}
+std::string SystemPath(const std::string& Path) { return rtl::SystemPath(Path); }
 
 std::string PlannedBaseName(const std::string& Source, const TNameOverrides& Names) {
   zip::TLumZip engine;
