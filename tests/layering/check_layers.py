@@ -42,7 +42,9 @@ LIBRARY_HEADERS = {"zlib.h", "bzlib.h", "CLI/CLI.hpp"}
 STANDARD = set(CXX_HEADERS) | {"c" + h for h in C_HEADERS} | {h + ".h" for h in C_HEADERS} | LIBRARY_HEADERS
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
-SOURCES = {".h", ".hpp", ".cpp", ".cc", ".c", ".rc"}
+SOURCES = {".h", ".hpp", ".cpp", ".cc", ".c"}
+# The project's own generated headers and resource scripts: version/ holds their templates.
+GENERATED = "version"
 
 
 def layer_of(relative):
@@ -68,9 +70,15 @@ def check(src):
             where = f"{relative}:{number}"
             target = name
             if bracket == '"' and layer_of(name) is None:
-                # A quoted name relative to the including file, or a system header in quotes.
+                # A quoted name relative to the including file, one the build makes from
+                # version/, or a system header in quotes.
                 beside = path.parent / name
-                target = beside.resolve().relative_to(src.resolve()).as_posix() if beside.exists() else None
+                if beside.exists():
+                    target = beside.resolve().relative_to(src.resolve()).as_posix()
+                elif (src / GENERATED / (name + ".in")).exists() or (src / GENERATED / name).exists():
+                    continue
+                else:
+                    target = None
             if target is None or (bracket == "<"):
                 if layer in PORTABLE and not in_back_end and name not in STANDARD:
                     faults.append(f"{where}: the portable layer {layer} includes the system header {name}"
