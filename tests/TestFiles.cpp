@@ -12,28 +12,9 @@
 #include <unistd.h>
 #endif
 
+#include "TestStreams.h"
+
 namespace testing_support {
-
-namespace {
-
-std::string ToWindows(std::string S) {
-  for (char& c : S)
-    if (c == '/') c = '\\';
-  return S;
-}
-
-std::filesystem::path ToNative(const std::string& S) {
-#ifdef _WIN32
-  return std::filesystem::path(S);
-#else
-  std::string p = S;
-  for (char& c : p)
-    if (c == '\\') c = '/';
-  return std::filesystem::path(p);
-#endif
-}
-
-}  // namespace
 
 TTempFolder::TTempFolder() {
   static std::atomic<unsigned> counter{0};
@@ -46,19 +27,19 @@ TTempFolder::TTempFolder() {
   auto base = std::filesystem::temp_directory_path() /
               ("voxlet-test-" + std::to_string(pid) + "-" + std::to_string(counter++) + "-" + std::to_string(rd()));
   std::filesystem::create_directories(base);
-  FPath = ToWindows(base.string());
+  FPath = WindowsPath(base.string());
 }
 
 TTempFolder::~TTempFolder() {
   std::error_code ec;
-  std::filesystem::remove_all(ToNative(FPath), ec);
+  std::filesystem::remove_all(NativePath(FPath), ec);
 }
 
 void MakeReadOnly(const std::string& Path) {
 #ifdef _WIN32
   SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_READONLY);
 #else
-  chmod(ToNative(Path).c_str(), 0444);
+  chmod(NativePath(Path).c_str(), 0444);
 #endif
 }
 
@@ -66,7 +47,7 @@ void MakeWritable(const std::string& Path) {
 #ifdef _WIN32
   SetFileAttributesA(Path.c_str(), FILE_ATTRIBUTE_NORMAL);
 #else
-  chmod(ToNative(Path).c_str(), 0644);
+  chmod(NativePath(Path).c_str(), 0644);
 #endif
 }
 

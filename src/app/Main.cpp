@@ -13,20 +13,56 @@ TFrmMain::TFrmMain() : TForm(FrmMainDesign()) {}
 // The components let go in the reverse order of their creation; members do that on their own.
 TFrmMain::~TFrmMain() = default;
 
+void TFrmMain::BindControls() {
+  Bind(EdtSrc, "EdtSrc");
+  Bind(BtnLoad, "BtnLoad");
+  Bind(ListProps, "ListProps");
+  Bind(ChkMID, "ChkMID");
+  Bind(ChkAMR, "ChkAMR");
+  Bind(ChkMP3, "ChkMP3");
+  Bind(ChkWAV, "ChkWAV");
+  Bind(ChkPNG, "ChkPNG");
+  Bind(ChkGIF, "ChkGIF");
+  Bind(ChkJPG, "ChkJPG");
+  Bind(ChkBMP, "ChkBMP");
+  Bind(BtnAudio, "BtnAudio");
+  Bind(BtnImages, "BtnImages");
+  Bind(BtnBoth, "BtnBoth");
+  Bind(BtnNone, "BtnNone");
+  Bind(RadSpecify, "RadSpecify");
+  Bind(RadSource, "RadSource");
+  Bind(RadZip, "RadZip");
+  Bind(EdtSpecify, "EdtSpecify");
+  Bind(BtnBrowseFolder, "BtnBrowseFolder");
+  Bind(BtnGO, "BtnGO");
+  Bind(Button1, "Button1");
+}
+
+std::array<std::pair<TCheckBox*, ripper::TMediaKind>, 8> TFrmMain::KindBoxes() const {
+  return {{{ChkMID, ripper::mkMidi},
+           {ChkAMR, ripper::mkAmr},
+           {ChkMP3, ripper::mkMp3},
+           {ChkWAV, ripper::mkWav},
+           {ChkPNG, ripper::mkPng},
+           {ChkGIF, ripper::mkGif},
+           {ChkJPG, ripper::mkJpg},
+           {ChkBMP, ripper::mkBmp}}};
+}
+
 void TFrmMain::OnCreate() {
-  auto click = [this](const char* Name, void (TFrmMain::*Handler)(TObject&)) {
-    Control<TButton>(Name).OnClick = [this, Handler](TObject& Sender) { (this->*Handler)(Sender); };
+  auto click = [this](TButton* Button, void (TFrmMain::*Handler)(TObject&)) {
+    Button->OnClick = [this, Handler](TObject& Sender) { (this->*Handler)(Sender); };
   };
-  click("BtnLoad", &TFrmMain::BtnLoadClick);
-  click("BtnAudio", &TFrmMain::BtnAudioClick);
-  click("BtnImages", &TFrmMain::BtnImagesClick);
-  click("BtnBoth", &TFrmMain::BtnBothClick);
-  click("BtnNone", &TFrmMain::BtnNoneClick);
-  click("Button1", &TFrmMain::Button1Click);
-  click("BtnGO", &TFrmMain::BtnGOClick);
-  click("BtnBrowseFolder", &TFrmMain::BtnBrowseFolderClick);
-  for (const char* name : {"RadSpecify", "RadSource", "RadZip"})
-    Control<TRadioButton>(name).OnClick = [this](TObject& Sender) { RadSpecifyClick(Sender); };
+  click(BtnLoad, &TFrmMain::BtnLoadClick);
+  click(BtnAudio, &TFrmMain::BtnAudioClick);
+  click(BtnImages, &TFrmMain::BtnImagesClick);
+  click(BtnBoth, &TFrmMain::BtnBothClick);
+  click(BtnNone, &TFrmMain::BtnNoneClick);
+  click(Button1, &TFrmMain::Button1Click);
+  click(BtnGO, &TFrmMain::BtnGOClick);
+  click(BtnBrowseFolder, &TFrmMain::BtnBrowseFolderClick);
+  for (TRadioButton* radio : {RadSpecify, RadSource, RadZip})
+    radio->OnClick = [this](TObject& Sender) { RadSpecifyClick(Sender); };
   CreateComponents();
 }
 
@@ -75,15 +111,13 @@ bool TFrmMain::ReadGameDescriptor(const std::string& Path, std::string& Name, st
 }
 
 void TFrmMain::LoadFile(const std::string& FileName) {
-  TEdit& source = Control<TEdit>("EdtSrc");
-  source.SetText(FileName);
+  EdtSrc->SetText(FileName);
   std::string name, vendor, version, size;
-  ReadGameDescriptor(source.Text(), name, vendor, version, size);  // whatever it left is shown
-  TListView& list = Control<TListView>("ListProps");
-  list.SetSubItem(0, 0, name);
-  list.SetSubItem(1, 0, vendor);
-  list.SetSubItem(2, 0, version);
-  list.SetSubItem(3, 0, size);
+  ReadGameDescriptor(EdtSrc->Text(), name, vendor, version, size);  // whatever it left is shown
+  ListProps->SetSubItem(0, 0, name);
+  ListProps->SetSubItem(1, 0, vendor);
+  ListProps->SetSubItem(2, 0, version);
+  ListProps->SetSubItem(3, 0, size);
 }
 
 void TFrmMain::BtnLoadClick(TObject&) {
@@ -94,7 +128,7 @@ void TFrmMain::BtnLoadClick(TObject&) {
 void TFrmMain::DropperDropFile(TObject&, POINT, const std::string& DroppedFile) { LoadFile(DroppedFile); }
 
 void TFrmMain::SetKinds(ripper::TMediaKinds Kinds) {
-  for (const TKindBox& box : KindBoxes) Control<TCheckBox>(box.Name).SetChecked(Kinds.Contains(box.Kind));
+  for (const auto& [box, kind] : KindBoxes()) box->SetChecked(Kinds.Contains(kind));
 }
 
 void TFrmMain::BtnAudioClick(TObject&) { SetKinds(ripper::AudioKinds()); }
@@ -104,14 +138,14 @@ void TFrmMain::BtnNoneClick(TObject&) { SetKinds(ripper::TMediaKinds()); }
 
 void TFrmMain::RadSpecifyClick(TObject&) {
   // Disabling keeps the typed folder for when the mode comes back.
-  const bool specify = Control<TRadioButton>("RadSpecify").Checked();
-  Control<TEdit>("EdtSpecify").SetEnabled(specify);
-  Control<TButton>("BtnBrowseFolder").SetEnabled(specify);
+  const bool specify = RadSpecify->Checked();
+  EdtSpecify->SetEnabled(specify);
+  BtnBrowseFolder->SetEnabled(specify);
 }
 
 // The folder picker arrives with the helper components; until then the button does nothing.
 void TFrmMain::BtnBrowseFolderClick(TObject&) {
-  if (ShellDlg->Execute()) Control<TEdit>("EdtSpecify").SetText(ShellDlg->Folder());
+  if (ShellDlg->Execute()) EdtSpecify->SetText(ShellDlg->Folder());
 }
 
 }  // namespace app

@@ -2,31 +2,25 @@
 // The main window: the source archive and what its descriptor says, the kinds to rip, where the
 // pieces go, and "GO!". It keeps no data besides its controls and components: every handler reads
 // what it needs from a control when it needs it.
+#include <array>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "components/CheckMark.h"
 #include "components/DropFiles.h"
 #include "components/ShellDialog.h"
 #include "components/SystemOnTop.h"
+#include "forms/Buttons.h"
+#include "forms/Edit.h"
 #include "forms/FileDialogs.h"
 #include "forms/Form.h"
+#include "forms/ListView.h"
 #include "ripper/MediaKinds.h"
 #include "ripper/RipRun.h"
 #include "zip/LumZip.h"
 
 namespace app {
-
-// A kind check box of the "Rip" group and the kind it adds to a run.
-struct TKindBox {
-  const char* Name;
-  ripper::TMediaKind Kind;
-};
-// In the order the quick-select buttons set them.
-inline constexpr TKindBox KindBoxes[] = {
-    {"ChkMID", ripper::mkMidi}, {"ChkAMR", ripper::mkAmr}, {"ChkMP3", ripper::mkMp3}, {"ChkWAV", ripper::mkWav},
-    {"ChkPNG", ripper::mkPng},  {"ChkGIF", ripper::mkGif}, {"ChkJPG", ripper::mkJpg}, {"ChkBMP", ripper::mkBmp},
-};
 
 forms::TFormDesign FrmMainDesign();
 // The About box's nine lines, each ended by a lone carriage return but the last.
@@ -38,8 +32,32 @@ public:
   TFrmMain();
   ~TFrmMain() override;
 
+  // The design's controls, bound when the window is built (the form owns them).
+  forms::TEdit* EdtSrc = nullptr;
+  forms::TButton* BtnLoad = nullptr;
+  forms::TListView* ListProps = nullptr;
+  forms::TCheckBox* ChkMID = nullptr;
+  forms::TCheckBox* ChkAMR = nullptr;
+  forms::TCheckBox* ChkMP3 = nullptr;
+  forms::TCheckBox* ChkWAV = nullptr;
+  forms::TCheckBox* ChkPNG = nullptr;
+  forms::TCheckBox* ChkGIF = nullptr;
+  forms::TCheckBox* ChkJPG = nullptr;
+  forms::TCheckBox* ChkBMP = nullptr;
+  forms::TButton* BtnAudio = nullptr;
+  forms::TButton* BtnImages = nullptr;
+  forms::TButton* BtnBoth = nullptr;
+  forms::TButton* BtnNone = nullptr;
+  forms::TRadioButton* RadSpecify = nullptr;
+  forms::TRadioButton* RadSource = nullptr;
+  forms::TRadioButton* RadZip = nullptr;
+  forms::TEdit* EdtSpecify = nullptr;
+  forms::TButton* BtnBrowseFolder = nullptr;
+  forms::TButton* BtnGO = nullptr;
+  forms::TButton* Button1 = nullptr;
+
   // Components, created after the controls in this order. The drop receiver and the always-on-top
-  // item hook the window's procedure, so they go in reverse, each putting back what it found.
+  // item each subclass the window, so they may go in any order.
   std::unique_ptr<components::TDropFiles> Dropper;
   std::unique_ptr<components::TSystemOnTop> SystemOnTop1;
   forms::TSaveDialog SaveDlg;
@@ -73,9 +91,13 @@ public:
   ripper::TRipRequest RipRequest() const;
 
 protected:
+  void BindControls() override;
   void OnCreate() override;
 
 private:
+  // Each kind check box of the "Rip" group and the kind it adds to a run, in the order the
+  // quick-select buttons set them.
+  std::array<std::pair<forms::TCheckBox*, ripper::TMediaKind>, 8> KindBoxes() const;
   void CreateComponents();
   void SetKinds(ripper::TMediaKinds Kinds);
   void LoadFile(const std::string& FileName);

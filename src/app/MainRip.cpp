@@ -9,15 +9,15 @@ using namespace forms;
 
 ripper::TRipRequest TFrmMain::RipRequest() const {
   ripper::TRipRequest r;
-  r.SourcePath = Control<TEdit>("EdtSrc").Text();
-  for (const TKindBox& box : KindBoxes)
-    if (Control<TCheckBox>(box.Name).Checked()) r.Kinds.Include(box.Kind);
+  r.SourcePath = EdtSrc->Text();
+  for (const auto& [box, kind] : KindBoxes())
+    if (box->Checked()) r.Kinds.Include(kind);
   // Tested in this order, the last selected one winning; none selected leaves the source folder.
   r.Mode = ripper::TOutputMode::omSourceFolder;
-  if (Control<TRadioButton>("RadSource").Checked()) r.Mode = ripper::TOutputMode::omSourceFolder;
-  if (Control<TRadioButton>("RadSpecify").Checked()) r.Mode = ripper::TOutputMode::omThisFolder;
-  if (Control<TRadioButton>("RadZip").Checked()) r.Mode = ripper::TOutputMode::omZipFile;
-  r.OutputFolder = Control<TEdit>("EdtSpecify").Text();
+  if (RadSource->Checked()) r.Mode = ripper::TOutputMode::omSourceFolder;
+  if (RadSpecify->Checked()) r.Mode = ripper::TOutputMode::omThisFolder;
+  if (RadZip->Checked()) r.Mode = ripper::TOutputMode::omZipFile;
+  r.OutputFolder = EdtSpecify->Text();
   return r;
 }
 

@@ -10,15 +10,9 @@
 #include "cli/Kinds.h"
 #include "cli/Options.h"
 #include "cli/Unicode.h"
-#include "Version.h"
+#include "rtl/Console.h"
 
-#ifdef _WIN32
-#include <io.h>
-#define VOXLET_ISATTY(fd) _isatty(fd)
-#else
-#include <unistd.h>
-#define VOXLET_ISATTY(fd) isatty(fd)
-#endif
+#include "Version.h"
 
 namespace cli {
 
@@ -129,7 +123,7 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
     if (*vendorOpt) rip.Names.Vendor = vendor;
     if (*nameOpt) rip.Names.Name = name;
     if (*versionOpt) rip.Names.Version = version;
-    const bool progress = !rip.Quiet && &Err == &std::cerr && VOXLET_ISATTY(2);
+    const bool progress = !rip.Quiet && &Err == &std::cerr && rtl::ErrorOutputIsTerminal();
     return RipBatch(rip, Out, Err, progress);
   } catch (const std::exception& e) {
     Err << "voxlet-cli: " << MessageText(e.what()) << '\n';

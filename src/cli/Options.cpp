@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/Unicode.h"
+#include "rtl/Console.h"
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
@@ -17,15 +18,7 @@ std::string CorePath(const std::string& Path) {
   return p;
 }
 
-std::string SystemPath(const std::string& Path) {
-#ifdef _WIN32
-  return Path;
-#else
-  std::string p = Path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  return p;
-#endif
-}
+std::string SystemPath(const std::string& Path) { return rtl::SystemPath(Path); }
 
 TGameNames ToolNames(const std::string& Vendor, const std::string& Name, const std::string& Version,
                      const TNameOverrides& Overrides) {

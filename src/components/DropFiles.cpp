@@ -5,13 +5,9 @@
 namespace components {
 namespace {
 
-constexpr const char* Kind = "Voxlet.TDropFiles";
+constexpr const char Kind[] = "Voxlet.TDropFiles";
 // A path is read into this many characters with its terminator; a longer one arrives cut.
 constexpr UINT PathBuffer = 260;
-
-LRESULT CALLBACK DropFilesProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
-  return TWindowHook::Dispatch(Kind, Wnd, Msg, W, L);
-}
 
 std::string DroppedPath(HDROP Drop, UINT Index) {
   char path[PathBuffer] = {};
@@ -30,8 +26,7 @@ struct TDropRelease {
 TDropFiles::TDropFiles(forms::TForm& Owner) : FOwner(Owner) {
   FOwner.CreateHandle();
   const HWND wnd = FOwner.Handle();
-  FHook = std::make_unique<TWindowHook>(wnd, Kind, &DropFilesProc,
-                                        [this](UINT Msg, WPARAM W, LPARAM L) { AfterMessage(Msg, W, L); });
+  FHook = std::make_unique<TWindowHook>(wnd, Kind, [this](UINT Msg, WPARAM W, LPARAM L) { AfterMessage(Msg, W, L); });
   // The style alone makes the shell deliver drops here.
   FPreviousExStyle = GetWindowLongA(wnd, GWL_EXSTYLE);
   SetWindowLongA(wnd, GWL_EXSTYLE, FPreviousExStyle | WS_EX_ACCEPTFILES);

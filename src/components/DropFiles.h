@@ -20,7 +20,7 @@ using TDropFilesEvent = std::function<void(forms::TObject& Sender, POINT DropPoi
 
 class TDropFiles : public forms::TObject {
 public:
-  // Creates Owner's window when it has none yet. Let go of hooks on one window in reverse order.
+  // Creates Owner's window when it has none yet.
   explicit TDropFiles(forms::TForm& Owner);
   ~TDropFiles() override;
 

@@ -3,8 +3,8 @@
 #include <shlobj.h>
 
 #include <iterator>
-#include <vector>
 
+#include "forms/DisabledWindows.h"
 #include "rtl/Exceptions.h"
 
 namespace components {
@@ -19,35 +19,6 @@ static_assert(std::size(FlagValues) == bfUseNewUI + 1);
 
 // The platform's path limit and one more.
 constexpr size_t PathBuffer = MAX_PATH + 1;
-
-// Every visible, enabled top-level window of this thread, disabled for the object's life; exactly
-// those are enabled again.
-class TThreadWindowsDisabled {
-public:
-  TThreadWindowsDisabled() {
-    EnumThreadWindows(GetCurrentThreadId(), &Collect, reinterpret_cast<LPARAM>(&FWindows));
-    for (HWND w : FWindows) EnableWindow(w, FALSE);
-  }
-  ~TThreadWindowsDisabled() {
-    for (HWND w : FWindows)
-      if (IsWindow(w)) EnableWindow(w, TRUE);
-  }
-  TThreadWindowsDisabled(const TThreadWindowsDisabled&) = delete;
-  TThreadWindowsDisabled& operator=(const TThreadWindowsDisabled&) = delete;
-
-private:
-  static BOOL CALLBACK Collect(HWND Wnd, LPARAM List) {
-    // Runs inside the system's enumeration: nothing may throw out of it.
-    try {
-      if (IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) reinterpret_cast<std::vector<HWND>*>(List)->push_back(Wnd);
-      return TRUE;
-    } catch (...) {
-      return FALSE;
-    }
-  }
-
-  std::vector<HWND> FWindows;
-};
 
 // The item lists the shell hands out go back to the shell's allocator, whatever happens after.
 struct TItemLists {
@@ -85,7 +56,8 @@ bool TShellDialog::Execute() {
   info.lpszTitle = Text.c_str();
   info.ulFlags = BrowseFlagsWord(Flags);
   {
-    TThreadWindowsDisabled disabled;
+    // Every visible, enabled window of the thread, the owner too, while the picker runs.
+    forms::TDisabledWindows disabled;
     lists.Chosen = SHBrowseForFolderA(&info);
   }
   if (!lists.Chosen) return false;

@@ -7,12 +7,8 @@
 namespace components {
 namespace {
 
-constexpr const char* Kind = "Voxlet.TSystemOnTop";
+constexpr const char Kind[] = "Voxlet.TSystemOnTop";
 constexpr const char* DefaultCaption = "Toujours visible";
-
-LRESULT CALLBACK SystemOnTopProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
-  return TWindowHook::Dispatch(Kind, Wnd, Msg, W, L);
-}
 
 }  // namespace
 
@@ -20,8 +16,7 @@ TSystemOnTop::TSystemOnTop(forms::TForm& Owner) : FCaption(DefaultCaption), FChe
   Owner.CreateHandle();
   const HWND wnd = Owner.Handle();
   FMenu = GetSystemMenu(wnd, FALSE);
-  FHook = std::make_unique<TWindowHook>(wnd, Kind, &SystemOnTopProc,
-                                        [this](UINT Msg, WPARAM W, LPARAM L) { AfterMessage(Msg, W, L); });
+  FHook = std::make_unique<TWindowHook>(wnd, Kind, [this](UINT Msg, WPARAM W, LPARAM L) { AfterMessage(Msg, W, L); });
   Rebuild();
 }
 

@@ -1,36 +1,28 @@
 #pragma once
-// Takes over a window's procedure with one of our own and hands every message on to the procedure
-// it found. Hooks on one window form a chain and must be let go of in the reverse order of their
-// making, each putting back exactly what it found.
+// Sees the messages of a window after its own procedure (and the hooks before it) answered them.
+// Hooks on one window may be let go of in any order.
 #include <windows.h>
 
 #include <functional>
 
+#include "forms/Subclass.h"
+
 namespace components {
 
-class TWindowHook {
+class TWindowHook : private forms::TWindowSubclass {
 public:
   // Runs once the previous procedure has answered; its answer stands.
   using TAfterMessage = std::function<void(UINT Msg, WPARAM W, LPARAM L)>;
 
-  // Kind names the window property that leads Proc back to its hook: one hook of a kind per window.
-  // Proc is the kind's own procedure, which calls Dispatch with the same Kind.
-  TWindowHook(HWND Wnd, const char* Kind, WNDPROC Proc, TAfterMessage After);
-  ~TWindowHook();
-  TWindowHook(const TWindowHook&) = delete;
-  TWindowHook& operator=(const TWindowHook&) = delete;
+  // Kind is the address of a name of static life: one hook of a kind per window; a second raises.
+  TWindowHook(HWND Wnd, const char* Kind, TAfterMessage After);
 
   // The hooked window; null once it has been destroyed.
-  HWND Handle() const { return FWnd; }
-
-  static LRESULT Dispatch(const char* Kind, HWND Wnd, UINT Msg, WPARAM W, LPARAM L) noexcept;
+  HWND Handle() const { return Attached(); }
 
 private:
-  void Release() noexcept;
+  LRESULT SubclassMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) override;
 
-  HWND FWnd;
-  const char* FKind;
-  WNDPROC FPrevious;
   TAfterMessage FAfter;
 };
 

@@ -12,31 +12,37 @@ using namespace forms;
 
 TDlgProps::TDlgProps(TForm& Owner) : TForm(DlgPropsDesign(), &Owner) {}
 
+void TDlgProps::BindControls() {
+  Bind(BtnOk, "BtnOk");
+  Bind(EditVendor, "EditVendor");
+  Bind(EditName, "EditName");
+  Bind(EditVersion, "EditVersion");
+  Bind(EdtSample, "EdtSample");
+}
+
 void TDlgProps::OnCreate() {
-  for (const char* name : {"EditVendor", "EditName", "EditVersion"}) {
-    TEdit& edit = Control<TEdit>(name);
-    edit.OnChange = [this](TObject& Sender) { EditVendorChange(Sender); };
-    edit.OnKeyPress = [this](TObject& Sender, char& Key) { EditVendorKeyPress(Sender, Key); };
-    edit.OnPaste = [this](TObject& Sender, std::string& Text) { EditVendorPaste(Sender, Text); };
+  for (TEdit* edit : {EditVendor, EditName, EditVersion}) {
+    edit->OnChange = [this](TObject& Sender) { EditVendorChange(Sender); };
+    edit->OnKeyPress = [this](TObject& Sender, char& Key) { EditVendorKeyPress(Sender, Key); };
+    edit->OnPaste = [this](TObject& Sender, std::string& Text) { EditVendorPaste(Sender, Text); };
   }
-  Control<TButton>("BtnOk").OnClick = [this](TObject& Sender) { BtnOkClick(Sender); };
+  BtnOk->OnClick = [this](TObject& Sender) { BtnOkClick(Sender); };
   OnKeyDown = [this](TObject& Sender, WORD& Key, TShiftState Shift) { FormKeyDown(Sender, Key, Shift); };
 }
 
 void TDlgProps::LoadNames(const std::string& Vendor, const std::string& Name, const std::string& Version) {
   CreateHandle();
-  Control<TEdit>("EditVendor").SetText(Vendor);
-  Control<TEdit>("EditName").SetText(Name);
-  Control<TEdit>("EditVersion").SetText(Version);
+  EditVendor->SetText(Vendor);
+  EditName->SetText(Name);
+  EditVersion->SetText(Version);
 }
 
 bool TDlgProps::RefusedChar(char C) { return C != '\0' && std::strchr("\"*/:<>?\\|", C) != nullptr; }
 
 void TDlgProps::EditVendorChange(TObject&) {
-  Control<TEdit>("EdtSample")
-      .SetText(rtl::Format("%s - %s - %s", Control<TEdit>("EditVendor").Text().c_str(),
-                           Control<TEdit>("EditName").Text().c_str(), Control<TEdit>("EditVersion").Text().c_str()) +
-               " - File 01.mid");
+  EdtSample->SetText(rtl::Format("%s - %s - %s", EditVendor->Text().c_str(), EditName->Text().c_str(),
+                                 EditVersion->Text().c_str()) +
+                     " - File 01.mid");
 }
 
 void TDlgProps::EditVendorKeyPress(TObject&, char& Key) {
@@ -57,9 +63,9 @@ void TDlgProps::EditVendorPaste(TObject&, std::string& Text) {
 }
 
 void TDlgProps::BtnOkClick(TObject&) {
-  GameVendor = Control<TEdit>("EditVendor").Text();
-  GameName = Control<TEdit>("EditName").Text();
-  GameVersion = Control<TEdit>("EditVersion").Text();
+  GameVendor = EditVendor->Text();
+  GameName = EditName->Text();
+  GameVersion = EditVersion->Text();
 }
 
 void TDlgProps::FormKeyDown(TObject&, WORD& Key, TShiftState) {

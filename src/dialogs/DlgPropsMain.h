@@ -4,6 +4,8 @@
 // a file name may not hold.
 #include <string>
 
+#include "forms/Buttons.h"
+#include "forms/Edit.h"
 #include "forms/Form.h"
 
 namespace dialogs {
@@ -23,7 +25,15 @@ public:
   // The characters the key filter refuses.
   static bool RefusedChar(char C);
 
+  // The design's controls that the dialog works with, bound when it is built.
+  forms::TButton* BtnOk = nullptr;
+  forms::TEdit* EditVendor = nullptr;
+  forms::TEdit* EditName = nullptr;
+  forms::TEdit* EditVersion = nullptr;
+  forms::TEdit* EdtSample = nullptr;
+
 protected:
+  void BindControls() override;
   void OnCreate() override;
 
 private:

@@ -7,6 +7,7 @@
 #include "forms/AppText.h"
 #include "forms/Control.h"
 #include "forms/Form.h"
+#include "forms/Guard.h"
 #include "rtl/Exceptions.h"
 #include "rtl/Messages.h"
 
@@ -65,14 +66,8 @@ void TApplication::HandleMessage(MSG& Msg) {
   const MSG* outer = FPreviewedKey;
   if (IsKeyMessage(Msg.message)) {
     if (TControl* control = TControl::FromHandle(Msg.hwnd)) {
-      bool pass = true;
-      try {
-        pass = control->DoKey(Msg.message, Msg.wParam);
-      } catch (...) {
-        HandleException();
-        pass = false;
-      }
-      if (!pass) return;
+      // A handler that throws swallows the key: the boundary answers false.
+      if (!Guarded([&] { return control->DoKey(Msg.message, Msg.wParam); })) return;
       FPreviewedKey = &Msg;
     }
   }

@@ -31,17 +31,15 @@ void TButton::Command(WORD Code) {
   if (Code == BN_CLICKED) Click();
 }
 
+bool TStateButton::Checked() const { return SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+void TStateButton::SetCheck(bool Value) { SendMessageA(Handle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0); }
+
 TCheckBox::TCheckBox(TForm& Form, std::string Name, HWND Parent, const TCheckBoxArgs& Args)
-    : TControl(Form, std::move(Name)) {
+    : TStateButton(Form, std::move(Name)) {
   CreateWnd(Parent, "BUTTON", Args.Caption, WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX | EnabledStyle(Args.Enabled), 0,
             Args.Bounds);
   SetChecked(Args.Checked);
-}
-
-bool TCheckBox::Checked() const { return SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
-void TCheckBox::SetChecked(bool Value) {
-  SendMessageA(Handle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 void TCheckBox::Command(WORD Code) {
@@ -50,16 +48,14 @@ void TCheckBox::Command(WORD Code) {
 
 TRadioButton::TRadioButton(TForm& Form, std::string Name, HWND Parent, const TRadioButtonArgs& Args,
                            bool FirstOfGroup)
-    : TControl(Form, std::move(Name)) {
+    : TStateButton(Form, std::move(Name)) {
   CreateWnd(Parent, "BUTTON", Args.Caption,
             (FirstOfGroup ? WS_GROUP : 0) | BS_AUTORADIOBUTTON | EnabledStyle(Args.Enabled), 0, Args.Bounds);
   SetChecked(Args.Checked);
 }
 
-bool TRadioButton::Checked() const { return SendMessageA(Handle(), BM_GETCHECK, 0, 0) == BST_CHECKED; }
-
 void TRadioButton::SetChecked(bool Value) {
-  SendMessageA(Handle(), BM_SETCHECK, Value ? BST_CHECKED : BST_UNCHECKED, 0);
+  SetCheck(Value);
   UpdateGroup();
 }
 

@@ -34,45 +34,47 @@ private:
   TModalResult FModalResult;
 };
 
-struct TCheckBoxArgs {
+// The arguments of a button with a state; the kind tells check boxes from radio buttons in a design.
+template <class TKind>
+struct TStateButtonArgs {
   std::string Caption{};
   TBounds Bounds{};
   bool Checked = false;
   bool Enabled = true;
 };
 
-class TCheckBox : public TControl {
-public:
-  TCheckBox(TForm& Form, std::string Name, HWND Parent, const TCheckBoxArgs& Args);
+class TCheckBox;
+class TRadioButton;
+using TCheckBoxArgs = TStateButtonArgs<TCheckBox>;
+// Radio buttons created one after another in the same parent form one group: exactly one of them is
+// checked, and only the checked one is a tab stop.
+using TRadioButtonArgs = TStateButtonArgs<TRadioButton>;
 
+// What check boxes and radio buttons share: the state, and a click that the user makes.
+class TStateButton : public TControl {
+public:
   bool Checked() const;
-  // Setting the state from code fires no OnClick.
-  void SetChecked(bool Value);
 
   TNotifyEvent OnClick;
 
+protected:
+  using TControl::TControl;
+  void SetCheck(bool Value);
+};
+
+class TCheckBox : public TStateButton {
+public:
+  TCheckBox(TForm& Form, std::string Name, HWND Parent, const TCheckBoxArgs& Args);
+  // Setting the state from code fires no OnClick.
+  void SetChecked(bool Value) { SetCheck(Value); }
   void Command(WORD Code) override;
 };
 
-// Radio buttons created one after another in the same parent form one group: exactly one of them is
-// checked, and only the checked one is a tab stop.
-struct TRadioButtonArgs {
-  std::string Caption{};
-  TBounds Bounds{};
-  bool Checked = false;
-  bool Enabled = true;
-};
-
-class TRadioButton : public TControl {
+class TRadioButton : public TStateButton {
 public:
   TRadioButton(TForm& Form, std::string Name, HWND Parent, const TRadioButtonArgs& Args, bool FirstOfGroup);
-
-  bool Checked() const;
   // Checking one unchecks the others of its group; no OnClick fires.
   void SetChecked(bool Value);
-
-  TNotifyEvent OnClick;
-
   void Command(WORD Code) override;
 
 private:

@@ -7,7 +7,7 @@
 namespace forms {
 namespace {
 
-constexpr const char* ControlProp = "Voxlet.Control";
+constexpr const char ControlKind[] = "Voxlet.Control";
 
 TShiftState CurrentShiftState() {
   TShiftState s = 0;
@@ -30,7 +30,7 @@ TControl::~TControl() {
 }
 
 TControl* TControl::FromHandle(HWND Wnd) {
-  return Wnd ? static_cast<TControl*>(GetPropA(Wnd, ControlProp)) : nullptr;
+  return static_cast<TControl*>(Find(Wnd, ControlKind));
 }
 
 void TControl::CreateWnd(HWND Parent, const char* ClassName, const std::string& Text, DWORD Style, DWORD ExStyle,
@@ -40,31 +40,18 @@ void TControl::CreateWnd(HWND Parent, const char* ClassName, const std::string& 
                             B.Height, Parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FId)),
                             GetModuleHandleA(nullptr), nullptr);
   if (!FHandle) throw rtl::Exception(rtl::Format("Cannot create the control %s", FName.c_str()));
-  SetPropA(FHandle, ControlProp, this);
-  FDefaultProc = reinterpret_cast<WNDPROC>(
-      SetWindowLongPtrA(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::SubclassProc)));
+  Attach(FHandle, ControlKind);
   SendMessageA(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FForm.Font()), FALSE);
 }
 
 void TControl::Detach() {
-  SetWindowLongPtrA(FHandle, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(FDefaultProc));
-  RemovePropA(FHandle, ControlProp);
+  TWindowSubclass::Detach();
   FHandle = nullptr;
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
-  TControl* self = FromHandle(Wnd);
-  if (!self) return DefWindowProcA(Wnd, Msg, W, L);
-  // No exception may unwind into the system's frames.
-  try {
-    return self->ControlProc(Msg, W, L);
-  } catch (...) {
-    Application().HandleException();
-    return 0;
-  }
-}
+LRESULT TControl::SubclassMessage(HWND, UINT Msg, WPARAM W, LPARAM L) { return ControlProc(Msg, W, L); }
 
-LRESULT TControl::CallDefault(UINT Msg, WPARAM W, LPARAM L) { return CallWindowProcA(FDefaultProc, FHandle, Msg, W, L); }
+LRESULT TControl::CallDefault(UINT Msg, WPARAM W, LPARAM L) { return Default(FHandle, Msg, W, L); }
 
 LRESULT TControl::ControlProc(UINT Msg, WPARAM W, LPARAM L) {
   switch (Msg) {
@@ -78,10 +65,10 @@ LRESULT TControl::ControlProc(UINT Msg, WPARAM W, LPARAM L) {
       FForm.ControlFocused(this);
       break;
     case WM_NCDESTROY: {
-      WNDPROC proc = FDefaultProc;
+      // The subclass ends once the message has been through.
       HWND wnd = FHandle;
-      Detach();
-      return CallWindowProcA(proc, wnd, Msg, W, L);
+      FHandle = nullptr;
+      return Default(wnd, Msg, W, L);
     }
   }
   return CallDefault(Msg, W, L);

@@ -1,17 +1,18 @@
 #pragma once
 // Base of the controls: a real Win32 child window, subclassed so that its keys and focus pass
-// through the form first, and found again from its handle through a window property.
+// through the form first, and found again from its handle by that subclass.
 #include <windows.h>
 
 #include <string>
 
+#include "forms/Subclass.h"
 #include "forms/Types.h"
 
 namespace forms {
 
 class TForm;
 
-class TControl : public TObject {
+class TControl : public TObject, private TWindowSubclass {
 public:
   ~TControl() override;
 
@@ -56,14 +57,13 @@ protected:
   LRESULT CallDefault(UINT Msg, WPARAM W, LPARAM L);
 
 private:
-  static LRESULT CALLBACK SubclassProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L);
+  LRESULT SubclassMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) override;
   void Detach();
 
   TForm& FForm;
   std::string FName;
   int FId = 0;
   HWND FHandle = nullptr;
-  WNDPROC FDefaultProc = nullptr;
 };
 
 }  // namespace forms

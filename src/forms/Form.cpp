@@ -3,9 +3,12 @@
 #include <set>
 
 #include "forms/Application.h"
+#include "forms/Guard.h"
 
 namespace forms {
 namespace {
+
+constexpr const char FormKind[] = "Voxlet.Form";
 
 DWORD WindowStyle(const TFormDesign& D) {
   DWORD style = WS_CAPTION | WS_CLIPCHILDREN;
@@ -29,15 +32,14 @@ TForm::TForm(TFormDesign Design, TForm* Owner) : FDesign(std::move(Design)), FOw
 TForm::~TForm() {
   if (FHandle) {
     // Messages of the dying window no longer reach a half-destroyed object.
-    SetWindowLongPtrA(FHandle, GWLP_USERDATA, 0);
+    Detach();
     DestroyWindow(FHandle);
     FHandle = nullptr;
   }
 }
 
 TForm* TForm::FromHandle(HWND Wnd) {
-  if (!Wnd || reinterpret_cast<WNDPROC>(GetClassLongPtrA(Wnd, GCLP_WNDPROC)) != &TForm::StaticWndProc) return nullptr;
-  return reinterpret_cast<TForm*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
+  return static_cast<TForm*>(Find(Wnd, FormKind));
 }
 
 void TForm::RegisterWindowClass() const {
@@ -78,11 +80,12 @@ void TForm::CreateHandle() {
     top = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
   }
   HWND owner = FOwner ? FOwner->Handle() : nullptr;
-  // WM_NCCREATE stores this in the window's user data (StaticWndProc).
+  // WM_NCCREATE attaches this to the window (StaticWndProc).
   if (!CreateWindowExA(exStyle, FDesign.ClassName.c_str(), FDesign.Caption.c_str(), style, left, top, width, height,
                        owner, nullptr, GetModuleHandleA(nullptr), this))
     throw rtl::Exception("Cannot create the window " + FDesign.Caption);
   for (const TControlDesign& c : FDesign.Controls) CreateControl(c);
+  BindControls();
   OnCreate();
 }
 
@@ -184,23 +187,17 @@ void TForm::OnCommand(TControl& Control, WORD Code) { Control.Command(Code); }
 LRESULT TForm::OnNotify(TControl& Control, NMHDR& Header) { return Control.Notify(Header); }
 
 LRESULT CALLBACK TForm::StaticWndProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) {
-  TForm* self;
-  if (Msg == WM_NCCREATE) {
-    self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(L)->lpCreateParams);
-    SetWindowLongPtrA(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+  // Before WM_NCCREATE, and once the form has let go of its window, the window is no form's.
+  if (Msg != WM_NCCREATE) return DefWindowProcA(Wnd, Msg, W, L);
+  auto* self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTA*>(L)->lpCreateParams);
+  return Guarded([&] {
     self->FHandle = Wnd;
-  } else {
-    self = reinterpret_cast<TForm*>(GetWindowLongPtrA(Wnd, GWLP_USERDATA));
-  }
-  if (!self) return DefWindowProcA(Wnd, Msg, W, L);
-  // No exception may unwind into the system's frames.
-  try {
+    self->Attach(Wnd, FormKind);
     return self->WindowProc(Msg, W, L);
-  } catch (...) {
-    Application().HandleException();
-    return 0;
-  }
+  });
 }
+
+LRESULT TForm::SubclassMessage(HWND, UINT Msg, WPARAM W, LPARAM L) { return WindowProc(Msg, W, L); }
 
 LRESULT TForm::WindowProc(UINT Msg, WPARAM W, LPARAM L) {
   switch (Msg) {
@@ -231,8 +228,8 @@ LRESULT TForm::WindowProc(UINT Msg, WPARAM W, LPARAM L) {
       Close();
       return 0;
     case WM_NCDESTROY: {
+      // The subclass ends once the message has been through.
       HWND wnd = FHandle;
-      SetWindowLongPtrA(wnd, GWLP_USERDATA, 0);
       FHandle = nullptr;
       return DefWindowProcA(wnd, Msg, W, L);
     }

@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "forms/Design.h"
+#include "forms/Subclass.h"
 #include "rtl/Exceptions.h"
 
 namespace forms {
 
-class TForm : public TObject {
+class TForm : public TObject, private TWindowSubclass {
 public:
   explicit TForm(TFormDesign Design, TForm* Owner = nullptr);
   ~TForm() override;
@@ -58,6 +59,13 @@ public:
   void ControlFocused(TControl* Control);
 
 protected:
+  // A derived form binds its typed control members here, once, when the form is built: after the
+  // design's controls exist and before OnCreate. A name missing from the design raises then.
+  virtual void BindControls() {}
+  template <class T>
+  void Bind(T*& Member, const std::string& Name) {
+    Member = &Control<T>(Name);
+  }
   virtual void OnCreate() {}
   virtual LRESULT WindowProc(UINT Msg, WPARAM W, LPARAM L);
   // The dispatch of WM_COMMAND and WM_NOTIFY to the control they come from.
@@ -69,7 +77,10 @@ private:
     void operator()(HFONT F) const { DeleteObject(F); }
   };
 
+  // The window class's procedure: it attaches the form's subclass on WM_NCCREATE, which then takes
+  // every message to WindowProc.
   static LRESULT CALLBACK StaticWndProc(HWND Wnd, UINT Msg, WPARAM W, LPARAM L);
+  LRESULT SubclassMessage(HWND Wnd, UINT Msg, WPARAM W, LPARAM L) override;
   void RegisterWindowClass() const;
   void CreateControl(const TControlDesign& Design);
   TControl* ControlById(int Id) const;

@@ -1,47 +1,9 @@
 // Modal showing of a form.
-#include <vector>
-
 #include "forms/Application.h"
+#include "forms/DisabledWindows.h"
 #include "forms/Form.h"
 
 namespace forms {
-namespace {
-
-// Disables the thread's other enabled, visible top-level windows (the owners among them) for as long
-// as a modal form runs, and enables them again.
-class TDisabledWindows {
-public:
-  explicit TDisabledWindows(HWND Modal) : FModal(Modal) {
-    EnumThreadWindows(GetCurrentThreadId(), &TDisabledWindows::Collect, reinterpret_cast<LPARAM>(this));
-    for (HWND w : FWindows) EnableWindow(w, FALSE);
-  }
-  ~TDisabledWindows() { Restore(); }
-  TDisabledWindows(const TDisabledWindows&) = delete;
-  TDisabledWindows& operator=(const TDisabledWindows&) = delete;
-
-  void Restore() {
-    for (HWND w : FWindows)
-      if (IsWindow(w)) EnableWindow(w, TRUE);
-    FWindows.clear();
-  }
-
-private:
-  static BOOL CALLBACK Collect(HWND Wnd, LPARAM Self) {
-    auto* self = reinterpret_cast<TDisabledWindows*>(Self);
-    try {
-      if (Wnd != self->FModal && IsWindowVisible(Wnd) && IsWindowEnabled(Wnd)) self->FWindows.push_back(Wnd);
-      return TRUE;
-    } catch (...) {
-      Application().HandleException();
-      return FALSE;
-    }
-  }
-
-  HWND FModal;
-  std::vector<HWND> FWindows;
-};
-
-}  // namespace
 
 TModalResult TForm::ShowModal() {
   CreateHandle();

@@ -31,8 +31,9 @@ class EStringListError : public EListError { using EListError::EListError; };
 class EConvertError : public Exception { using Exception::Exception; };
 class EMaskException : public Exception { using Exception::Exception; };
 
-// printf-style formatting of a message template (ANSI text in, ANSI text out).
-std::string Format(const char* Template, ...);
+// printf-style formatting of a message template (ANSI text in, ANSI text out). The compiler
+// checks the arguments against the template (the C library's own printf rules).
+[[gnu::format(printf, 1, 2)]] std::string Format(const char* Template, ...);
 
 [[noreturn]] void OutOfMemoryError();
 

@@ -8,7 +8,7 @@
 
 namespace zip {
 
-TLumZip::TLumZip() : FEntries(*this) {}
+TLumZip::TLumZip() : FEntries(*this, *this) {}
 
 // An opened file goes with FOwnedStream; a caller's stream stays, with its directory written.
 TLumZip::~TLumZip() {
@@ -81,6 +81,19 @@ const rtl::TStringList& TLumZip::FileNames() {
   return FFileNames;
 }
 
+void TLumZip::EndRecordFound(const TDirectoryEnd& End, std::int64_t Pos) {
+  FDirectoryEnd = End;
+  FDirectoryEndPos = Pos;
+  FCommentPos = Pos + TDirectoryEnd::FixedSize;
+  FCommentList.Clear();
+  FDirectoryOnDisk = true;
+}
+
+void TLumZip::EntriesChanged(std::int32_t ChangeType) {
+  FNamesStale = true;
+  if (!NotifyPaused) DoChange(this, ChangeType);
+}
+
 void TLumZip::DoChange(TLumZip* Sender, std::int32_t ChangeType) {
   if (OnZipChange) OnZipChange(Sender, ChangeType);
 }
@@ -97,7 +110,7 @@ TLumZipEntriesEntry& TLumZipEntries::Items(int Index) const {
 }
 
 TLumZipEntriesEntry& TLumZipEntries::Add() {
-  FItems.push_back(std::make_unique<TLumZipEntriesEntry>(*this));
+  FItems.push_back(std::make_unique<TLumZipEntriesEntry>(*this, FArchive));
   return *FItems.back();
 }
 

@@ -38,6 +38,47 @@ inline constexpr std::uint32_t DroppedEntry = 0xFFFFFFFFu;
 // Change codes of OnZipChange.
 enum : std::int32_t { zcClosed = 0, zcOpened = 1, zcAdded = 2, zcRemoved = 3 };
 
+// What the entry collection and its entries ask of the archive that owns the directory's state
+// (the end record, where it lies, the comment behind it, a directory left pending by an update).
+// TLumZip implements it; they change that state only through these calls.
+class TLumZipArchive {
+public:
+  // Raise ELumZipError unless an archive is open; RequireOpen first writes a pending directory.
+  virtual void RequireOpen() = 0;
+  virtual void RequireOpenForAppend() const = 0;
+
+  // Loading: no end record is known to lie on disk; the end record found at Pos; the end
+  // record made up by the scan of local headers; whether entries lack their local headers.
+  virtual void DirectoryNotOnDisk() = 0;
+  virtual void EndRecordFound(const TDirectoryEnd& End, std::int64_t Pos) = 0;
+  virtual void EndRecordMadeUp(const TDirectoryEnd& End) = 0;
+  virtual void SetBadEntriesFound(bool Value) = 0;
+
+  // The size of the entry being compressed or extracted, for the progress events.
+  virtual void SetCurrentEntrySize(std::int32_t Size) = 0;
+  // Entries were added or removed: the names are listed anew, OnZipChange fires unless paused.
+  virtual void EntriesChanged(std::int32_t ChangeType) = 0;
+
+  // Write places a new local record where the directory starts, growing the archive by up to
+  // Growth bytes; the directory is written behind it now, or when the update ends.
+  virtual void AppendLocalRecord(const std::function<void(rtl::TStream& Archive)>& Write, std::int64_t Growth) = 0;
+  // The comment bytes behind the end record.
+  virtual std::string StoredComment() = 0;
+  // The whole directory at Offset with Comment behind it; the archive ends there.
+  virtual void RewriteDirectory(std::int64_t Offset, const std::string& Comment) = 0;
+  virtual bool DirectoryOnDisk() const = 0;
+  // A rebuild through a work image whose content then replaces the archive's. BeforeDirectory
+  // runs between the local records and the central directory (an add puts its record there).
+  virtual void RebuildThroughImage(const std::function<void(rtl::TStream& Image)>& BeforeDirectory) = 0;
+  // The rebuild's offset for the record that BeforeDirectory added as entry Index.
+  virtual void SetRebuiltLocalOffset(int Index, std::uint32_t Offset) = 0;
+  // The rebuilt archive's end record and its place become the archive's.
+  virtual void AdoptRebuiltDirectory() = 0;
+
+protected:
+  ~TLumZipArchive() = default;
+};
+
 // What a checked extraction found of an entry's bytes, measured against its central record.
 enum class TExtractFault : std::uint8_t {
   xfNone,
@@ -57,7 +98,7 @@ struct TExtractCheck {
 // One entry of the directory. It holds no file data: data are read from the archive when needed.
 class TLumZipEntriesEntry {
 public:
-  explicit TLumZipEntriesEntry(TLumZipEntries& Owner) : FOwner(Owner) {}
+  TLumZipEntriesEntry(TLumZipEntries& Owner, TLumZipArchive& Archive) : FOwner(Owner), FArchive(Archive) {}
 
   TLumZipEntries& Owner() const noexcept { return FOwner; }
 
@@ -87,12 +128,13 @@ private:
   void Extract(rtl::TStream& Stream, TExtractCheck* Check);
 
   TLumZipEntries& FOwner;
+  TLumZipArchive& FArchive;
 };
 
 // The directory in memory, in directory order. Owns its entries.
 class TLumZipEntries {
 public:
-  explicit TLumZipEntries(TLumZip& Owner) : FOwner(Owner) {}
+  TLumZipEntries(TLumZip& Owner, TLumZipArchive& Archive) : FOwner(Owner), FArchive(Archive) {}
 
   TLumZip& Owner() const noexcept { return FOwner; }
   int Count() const noexcept { return static_cast<int>(FItems.size()); }
@@ -160,10 +202,11 @@ private:
   void RemoveByRebuild();
   void RemoveInPlace(std::int64_t GapStart, std::int64_t GapLength);
 
-  bool FindDirectoryEnd(rtl::TStream& Stream);
-  bool ReadCentralDirectory(rtl::TStream& Stream);
-  void ReadLocalHeaders(rtl::TStream& Stream);
-  bool ScanLocalHeaders(rtl::TStream& Stream);
+  bool FindDirectoryEnd(rtl::TStream& Stream, TDirectoryEnd& End, std::int64_t& Pos) const;
+  bool ReadCentralDirectory(rtl::TStream& Stream, const TDirectoryEnd& End);
+  // True when every entry has its local header.
+  bool ReadLocalHeaders(rtl::TStream& Stream, const TDirectoryEnd& End);
+  bool ScanLocalHeaders(rtl::TStream& Stream, TDirectoryEnd& End);
 
   void ForgetNameIndex() const noexcept {
     FNameIndex.clear();
@@ -171,6 +214,7 @@ private:
   }
 
   TLumZip& FOwner;
+  TLumZipArchive& FArchive;
   std::vector<std::unique_ptr<TLumZipEntriesEntry>> FItems;
   // Case key of each entry's archive name -> its first index; extended as entries are added,
   // forgotten when any goes or the directory is loaded again.
@@ -180,7 +224,7 @@ private:
   int FLocalHeaderCount = 0;
 };
 
-class TLumZip {
+class TLumZip : private TLumZipArchive {
 public:
   TLumZip();
   virtual ~TLumZip();
@@ -283,26 +327,31 @@ public:
   void CompressProgress(std::int64_t Consumed);
 
 private:
-  friend class TLumZipEntries;
-  friend class TLumZipEntriesEntry;
-
   void AttachStream(rtl::TStream* Stream);
-  // Raises ELumZipError unless an archive is open.
-  // Raises when no archive is open; otherwise writes a directory left pending by an update first,
-  // so that whatever comes next finds a complete archive in the stream.
-  void RequireOpen();
-  // The same check without writing it: for the adds of an update.
-  void RequireOpenForAppend() const;
-  // The comment bytes that follow the end record, as many as its length field says.
-  std::string StoredComment();
   // Writes every entry's central record at Offset, then the end record (counts, size and offset
   // brought up to date) and Comment behind it. Returns the position after the comment.
   std::int64_t WriteDirectory(std::int64_t Offset, const std::string& Comment);
-  // A rebuild through a work image whose content then replaces the archive's. BeforeDirectory
-  // runs between the local records and the central directory (an add puts its record there).
-  void RebuildThroughImage(const std::function<void(rtl::TStream& Image)>& BeforeDirectory);
   // Every central record in collection order, as written to the archive.
-  std::string EncodeCentralDirectory(const std::vector<std::uint32_t>* Offsets) const;
+  std::string EncodeCentralDirectory() const;
+
+  // What the entry collection asks of the archive (see TLumZipArchive). RequireOpen writes a
+  // pending directory so that whatever comes next finds a complete archive in the stream; the
+  // adds of an update check with RequireOpenForAppend, which leaves it pending.
+  void RequireOpen() override;
+  void RequireOpenForAppend() const override;
+  void DirectoryNotOnDisk() override { FDirectoryOnDisk = false; }
+  void EndRecordFound(const TDirectoryEnd& End, std::int64_t Pos) override;
+  void EndRecordMadeUp(const TDirectoryEnd& End) override { FDirectoryEnd = End; }
+  void SetBadEntriesFound(bool Value) override { FBadEntriesFound = Value; }
+  void SetCurrentEntrySize(std::int32_t Size) override { FCurrentEntrySize = Size; }
+  void EntriesChanged(std::int32_t ChangeType) override;
+  void AppendLocalRecord(const std::function<void(rtl::TStream& Archive)>& Write, std::int64_t Growth) override;
+  std::string StoredComment() override;
+  void RewriteDirectory(std::int64_t Offset, const std::string& Comment) override;
+  bool DirectoryOnDisk() const override { return FDirectoryOnDisk; }
+  void RebuildThroughImage(const std::function<void(rtl::TStream& Image)>& BeforeDirectory) override;
+  void SetRebuiltLocalOffset(int Index, std::uint32_t Offset) override;
+  void AdoptRebuiltDirectory() override;
 
   rtl::TStream* FArchiveStream = nullptr;
   std::unique_ptr<rtl::TStream> FOwnedStream;  // set when the component opened the file itself

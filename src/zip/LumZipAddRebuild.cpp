@@ -10,33 +10,30 @@ namespace zip {
 
 TLumZipEntriesEntry& TLumZipEntries::AddEntryRebuild(const std::string& ItemName, std::uint16_t Attributes,
                                                      double FileTime, rtl::TStream& Source) {
-  FOwner.RequireOpen();
+  FArchive.RequireOpen();
   const std::string name = StoredName(ItemName);
   CheckRoom({name}, std::max<std::int64_t>(0, Source.Size() - Source.Position()));
   ReplaceExisting(name);
 
   TLumZipEntriesEntry* added = nullptr;
-  FOwner.RebuildThroughImage([&](rtl::TStream& Image) {
+  FArchive.RebuildThroughImage([&](rtl::TStream& Image) {
     const TPrepared p = Prepare(name, Attributes, FileTime, Source);
     const auto offset = static_cast<std::uint32_t>(Image.Position());
     added = &Append(p, offset);
     WriteLocal(Image, *added, p);
-    FOwner.FNewLocalOffsets[static_cast<size_t>(Count() - 1)] = offset;
+    FArchive.SetRebuiltLocalOffset(Count() - 1, offset);
   });
 
   // The directory in memory becomes that of the rebuilt archive; entries the rebuild left out
   // are gone from it too.
-  const std::vector<std::uint32_t>& offsets = FOwner.FNewLocalOffsets;
+  const std::vector<std::uint32_t>& offsets = FOwner.NewLocalOffsets();
   for (int i = Count() - 1; i >= 0; --i) {
     if (offsets[static_cast<size_t>(i)] == DroppedEntry)
       Delete(i);
     else
       Items(i).CentralRecord.RelativeOffsetOfLocalHeader = offsets[static_cast<size_t>(i)];
   }
-  FOwner.FDirectoryEnd = FOwner.FNewDirectoryEnd;
-  FOwner.FDirectoryEndPos = FOwner.FRebuiltDirectoryEndPos;
-  FOwner.FCommentPos = FOwner.FRebuiltCommentPos;
-  FOwner.FDirectoryOnDisk = true;
+  FArchive.AdoptRebuiltDirectory();
 
   double stored = 0;
   if (!TryDosDateTimeToDateTime(added->CentralRecord.LastModFileTimeDate, stored)) stored = 0;

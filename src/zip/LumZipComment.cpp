@@ -38,16 +38,14 @@ void TLumZip::SetComment(const rtl::TStringList& Value) {
   if (!FDirectoryOnDisk) {
     // The directory came from the scan: no end record lies anywhere yet, so the whole
     // directory is written behind the last local record.
-    archive.SetSize(WriteDirectory(FDirectoryEnd.OffsetOfStartOfCentralDirectory, text));
+    RewriteDirectory(FDirectoryEnd.OffsetOfStartOfCentralDirectory, text);
     return;
   }
   FDirectoryEnd.ZipfileCommentLength = static_cast<std::uint16_t>(text.size());
-  std::uint8_t fixed[TDirectoryEnd::FixedSize];
-  FDirectoryEnd.Encode(fixed);
   archive.SetPosition(FDirectoryEndPos);
-  archive.WriteBuffer(fixed, sizeof fixed);
+  WriteRecord(archive, FDirectoryEnd);
   FCommentPos = FDirectoryEndPos + TDirectoryEnd::FixedSize;
-  archive.WriteBuffer(text.data(), static_cast<std::int64_t>(text.size()));
+  WriteString(archive, text);
   archive.SetSize(FCommentPos + static_cast<std::int64_t>(text.size()));
 }
 

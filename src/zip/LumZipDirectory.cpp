@@ -33,21 +33,41 @@ bool ReadSignature(rtl::TStream& Stream, std::int64_t At, std::uint32_t& Signatu
   return true;
 }
 
+// The local header at At, name and extra field included. Whole: all of it or the stream read
+// error; otherwise false for a header cut off in its fixed part, and a name or extra field cut
+// off keeps what there is.
+bool ReadLocalHeader(rtl::TStream& Stream, std::int64_t At, TLocalFile& Local, bool Whole) {
+  std::uint8_t fixed[TLocalFile::FixedSize];
+  Stream.SetPosition(At);
+  if (Whole)
+    Stream.ReadBuffer(fixed, TLocalFile::FixedSize);
+  else if (Stream.Read(fixed, TLocalFile::FixedSize) != TLocalFile::FixedSize)
+    return false;
+  Local.Decode(fixed);
+  Local.FileName = Whole ? ReadExactly(Stream, Local.FileNameLength) : ReadUpTo(Stream, Local.FileNameLength);
+  Local.ExtraField = Whole ? ReadExactly(Stream, Local.ExtraFieldLength) : ReadUpTo(Stream, Local.ExtraFieldLength);
+  return true;
+}
+
 }  // namespace
 
 void TLumZipEntries::LoadDirectory(rtl::TStream& Stream) {
   FIsZipFile = false;
   Clear();
-  FOwner.FDirectoryOnDisk = false;
-  if (FindDirectoryEnd(Stream)) {
-    FOwner.FDirectoryOnDisk = true;  // the writers may rewrite the end record where it lies
-    if (ReadCentralDirectory(Stream)) {
+  FArchive.DirectoryNotOnDisk();
+  TDirectoryEnd end;
+  std::int64_t endPos = 0;
+  if (FindDirectoryEnd(Stream, end, endPos)) {
+    FArchive.EndRecordFound(end, endPos);  // the writers may rewrite the end record where it lies
+    if (ReadCentralDirectory(Stream, end)) {
       FIsZipFile = true;
-      ReadLocalHeaders(Stream);
+      FArchive.SetBadEntriesFound(!ReadLocalHeaders(Stream, end));
     }
-  } else if (ScanLocalHeaders(Stream)) {
-    FIsZipFile = Count() > 0;
-    if (FIsZipFile) FOwner.FBadEntriesFound = true;
+  } else {
+    const bool found = ScanLocalHeaders(Stream, end);
+    FArchive.EndRecordMadeUp(end);
+    FIsZipFile = found && Count() > 0;
+    if (FIsZipFile) FArchive.SetBadEntriesFound(true);
   }
   if (!FIsZipFile) Clear();
   ForgetNameIndex();  // names were set after the entries were made
@@ -55,7 +75,7 @@ void TLumZipEntries::LoadDirectory(rtl::TStream& Stream) {
 
 // Searches backwards for the end record in up to three windows, as far down as a comment of
 // the largest size can push it.
-bool TLumZipEntries::FindDirectoryEnd(rtl::TStream& Stream) {
+bool TLumZipEntries::FindDirectoryEnd(rtl::TStream& Stream, TDirectoryEnd& End, std::int64_t& Pos) const {
   const std::int64_t size = Stream.Size();
   if (size < TDirectoryEnd::FixedSize) return false;
 
@@ -83,10 +103,8 @@ bool TLumZipEntries::FindDirectoryEnd(rtl::TStream& Stream) {
         std::uint8_t fixed[TDirectoryEnd::FixedSize] = {};
         Stream.SetPosition(p);
         Stream.Read(fixed, TDirectoryEnd::FixedSize);
-        FOwner.FDirectoryEnd.Decode(fixed);
-        FOwner.FDirectoryEndPos = p;
-        FOwner.FCommentPos = p + TDirectoryEnd::FixedSize;
-        FOwner.FCommentList.Clear();
+        End.Decode(fixed);
+        Pos = p;
         return true;
       }
       // No signature can start within the three bytes below a "P".
@@ -98,10 +116,10 @@ bool TLumZipEntries::FindDirectoryEnd(rtl::TStream& Stream) {
   return false;
 }
 
-bool TLumZipEntries::ReadCentralDirectory(rtl::TStream& Stream) {
-  const int total = FOwner.FDirectoryEnd.TotalNumberOfEntriesOnThisDisk;
+bool TLumZipEntries::ReadCentralDirectory(rtl::TStream& Stream, const TDirectoryEnd& End) {
+  const int total = End.TotalNumberOfEntriesOnThisDisk;
   try {
-    Stream.SetPosition(FOwner.FDirectoryEnd.OffsetOfStartOfCentralDirectory);
+    Stream.SetPosition(End.OffsetOfStartOfCentralDirectory);
     for (int i = 0; i < total; ++i) {
       std::uint8_t fixed[TCentralDirectoryFile::FixedSize] = {};
       // A directory cut off inside a record is no directory.
@@ -122,15 +140,16 @@ bool TLumZipEntries::ReadCentralDirectory(rtl::TStream& Stream) {
   return Count() == total;
 }
 
-void TLumZipEntries::ReadLocalHeaders(rtl::TStream& Stream) {
-  FOwner.FBadEntriesFound = false;
-  const int total = FOwner.FDirectoryEnd.TotalNumberOfEntriesOnThisDisk;
+bool TLumZipEntries::ReadLocalHeaders(rtl::TStream& Stream, const TDirectoryEnd& End) {
+  bool complete = true;
+  const int total = End.TotalNumberOfEntriesOnThisDisk;
   for (int i = 0; i < Count(); ++i) {
     if (FOwner.OnZipOpen) FOwner.OnZipOpen(&FOwner, i, total);
     TLumZipEntriesEntry& entry = Items(i);
     entry.LocalRecord = ReadLocalRecord(Stream, entry, true);
-    if (entry.LocalRecord.LocalFileHeaderSignature != LocalFileSignature) FOwner.FBadEntriesFound = true;
+    if (entry.LocalRecord.LocalFileHeaderSignature != LocalFileSignature) complete = false;
   }
+  return complete;
 }
 
 TLocalFile TLumZipEntries::ReadLocalRecord(rtl::TStream& Stream, const TLumZipEntriesEntry& Entry,
@@ -140,12 +159,7 @@ TLocalFile TLumZipEntries::ReadLocalRecord(rtl::TStream& Stream, const TLumZipEn
   std::uint32_t signature = 0;
   if (!ReadSignature(Stream, at, signature) || signature != LocalFileSignature) return local;
 
-  std::uint8_t fixed[TLocalFile::FixedSize];
-  Stream.SetPosition(at);
-  if (Stream.Read(fixed, TLocalFile::FixedSize) != TLocalFile::FixedSize) return local;  // cut off: no header
-  local.Decode(fixed);
-  local.FileName = ReadUpTo(Stream, local.FileNameLength);
-  local.ExtraField = ReadUpTo(Stream, local.ExtraFieldLength);
+  if (!ReadLocalHeader(Stream, at, local, false)) return local;  // cut off: no header
   if (local.GeneralPurposeBitFlag & FlagDataDescriptor) {
     // The header's values are deferred to a descriptor; the central record has them.
     local.Crc32 = Entry.CentralRecord.Crc32;
@@ -167,7 +181,7 @@ void TLumZipEntries::LocateFileData(rtl::TStream& Stream, const TLumZipEntriesEn
   Length = Local.LocalFileHeaderSignature == LocalFileSignature ? std::min<std::int64_t>(Local.CompressedSize, left) : 0;
 }
 
-bool TLumZipEntries::ScanLocalHeaders(rtl::TStream& Stream) {
+bool TLumZipEntries::ScanLocalHeaders(rtl::TStream& Stream, TDirectoryEnd& End) {
   FLocalHeaderCount = 0;
   Clear();
   std::int64_t p = 0;
@@ -181,34 +195,12 @@ bool TLumZipEntries::ScanLocalHeaders(rtl::TStream& Stream) {
     found = true;
     ++FLocalHeaderCount;
     try {
-      std::uint8_t fixed[TLocalFile::FixedSize];
-      Stream.SetPosition(p);
-      Stream.ReadBuffer(fixed, TLocalFile::FixedSize);
       TLocalFile local;
-      local.Decode(fixed);
-      local.FileName = ReadExactly(Stream, local.FileNameLength);
-      local.ExtraField = ReadExactly(Stream, local.ExtraFieldLength);
+      ReadLocalHeader(Stream, p, local, true);
       const std::int64_t next = Stream.Position() + local.CompressedSize;
-
-      TCentralDirectoryFile c;
-      c.CentralFileHeaderSignature = CentralFileSignature;
-      c.VersionMadeBy = 20;
-      c.VersionNeededToExtract = local.VersionNeededToExtract;
-      c.GeneralPurposeBitFlag = local.GeneralPurposeBitFlag;
-      c.CompressionMethod = local.CompressionMethod;
-      c.LastModFileTimeDate = local.LastModFileTimeDate;
-      c.Crc32 = local.Crc32;
-      c.CompressedSize = local.CompressedSize;
-      c.UncompressedSize = local.UncompressedSize;
-      c.FileNameLength = local.FileNameLength;
-      c.ExtraFieldLength = local.ExtraFieldLength;
-      c.ExternalFileAttributes = !local.FileName.empty() && local.FileName.back() == '/' ? AttrDirectory : AttrArchive;
-      c.RelativeOffsetOfLocalHeader = static_cast<std::uint32_t>(p);
-      c.FileName = local.FileName;
-      c.ExtraField = local.ExtraField;
-
+      const bool folder = !local.FileName.empty() && local.FileName.back() == '/';
       TLumZipEntriesEntry& entry = Add();
-      entry.CentralRecord = std::move(c);
+      entry.CentralRecord = CentralRecordOf(local, folder ? AttrDirectory : AttrArchive, static_cast<std::uint32_t>(p));
       entry.DeriveFromCentralRecord();
       sizeSum += entry.CentralEntrySize();
       ++count;
@@ -217,13 +209,9 @@ bool TLumZipEntries::ScanLocalHeaders(rtl::TStream& Stream) {
       break;  // a header cut off by the end of the stream: as though it were not there
     }
   }
-  TDirectoryEnd& end = FOwner.FDirectoryEnd;
-  end = TDirectoryEnd{};
-  end.EndOfCentralDirSignature = DirectoryEndSignature;
-  end.TotalNumberOfEntriesOnThisDisk = static_cast<std::uint16_t>(count);
-  end.TotalNumberOfEntries = static_cast<std::uint16_t>(count);
-  end.SizeOfTheCentralDirectory = static_cast<std::uint32_t>(sizeSum);
-  end.OffsetOfStartOfCentralDirectory = static_cast<std::uint32_t>(std::min<std::int64_t>(p, size));
+  End = TDirectoryEnd{};
+  End.SetDirectory(static_cast<std::uint16_t>(count), static_cast<std::uint32_t>(sizeSum),
+                   static_cast<std::uint32_t>(std::min<std::int64_t>(p, size)));
   return found;
 }
 

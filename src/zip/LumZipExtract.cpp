@@ -137,7 +137,7 @@ std::int32_t TLumZipEntriesEntry::GetCompressedData(rtl::TStream& Stream) {
     Stream.WriteBuffer(header, 2);
     count = 2;
   }
-  rtl::TStream* archive = Owner().Owner().FArchiveStream;
+  rtl::TStream* archive = Owner().Owner().ArchiveStream();
   if (!archive) return 0;
   TLocalFile local;
   std::int64_t start, length;
@@ -167,18 +167,19 @@ void TLumZipEntriesEntry::Extract(rtl::TStream& Stream, TExtractCheck* Check) {
   }
 
   TLumZip& zip = Owner().Owner();
-  if (!zip.FArchiveStream) return;
+  rtl::TStream* archive = zip.ArchiveStream();
+  if (!archive) return;
   // The same bytes as GetCompressedData gives, without copying them out of the archive.
   TLocalFile local;
   std::int64_t start, length;
-  Owner().LocateFileData(*zip.FArchiveStream, *this, local, start, length);
+  Owner().LocateFileData(*archive, *this, local, start, length);
   if (local.LocalFileHeaderSignature != LocalFileSignature) {
     if (Check) Check->Fault = TExtractFault::xfLocalHeaderMissing;
     return;
   }
   const std::uint8_t header[2] = {0x78, ZlibFlagByte(CentralRecord.GeneralPurposeBitFlag)};
   const std::int32_t headerLength = method == 8 ? 2 : 0;
-  TEntryData data(header, headerLength, *zip.FArchiveStream, start,
+  TEntryData data(header, headerLength, *archive, start,
                   std::min<std::int64_t>(CentralRecord.CompressedSize, length));
   const std::uint32_t size = CentralRecord.UncompressedSize;
   const std::uint32_t recorded = CentralRecord.Crc32;
@@ -187,7 +188,7 @@ void TLumZipEntriesEntry::Extract(rtl::TStream& Stream, TExtractCheck* Check) {
     return;
   }
 
-  zip.FCurrentEntrySize = static_cast<std::int32_t>(size);
+  FArchive.SetCurrentEntrySize(static_cast<std::int32_t>(size));
   if (method == 0) {
     // A size of 0 copies all there is: the platform's copy counts 0 as "everything". Data
     // shorter than the size end the copy with a read error, as they always did.

@@ -18,7 +18,7 @@ std::string StripRootFolder(const std::string& Path, const std::string& RootFold
 }
 
 TLumZipEntriesEntry* TLumZipEntries::AddFile(const std::string& DiskFileName, const std::string& ItemName) {
-  FOwner.RequireOpenForAppend();
+  FArchive.RequireOpenForAppend();
   rtl::TFileInfo info;
   if (!rtl::FindFile(DiskFileName, info)) return nullptr;
   rtl::TFileStream file(DiskFileName, rtl::fmOpenRead | rtl::fmShareDenyNone);
@@ -31,7 +31,7 @@ TLumZipEntriesEntry* TLumZipEntries::AddFile(const std::string& DiskFileName, co
 
 bool TLumZipEntries::AddFolder(const std::string& FolderName, const std::string& RootFolder,
                                const std::string& WildCard, bool WithSubFolders) {
-  FOwner.RequireOpenForAppend();
+  FArchive.RequireOpenForAppend();
   // One notification for the whole walk, whichever way it ends.
   FOwner.NotifyPaused = true;
   try {
@@ -48,7 +48,7 @@ bool TLumZipEntries::AddFolder(const std::string& FolderName, const std::string&
 
 bool TLumZipEntries::ScanFolder(const std::string& FolderName, const std::string& RootFolder,
                                 const std::string& WildCard, bool WithSubFolders) {
-  const bool folders = FOwner.FStoreFolders && FOwner.FStoreRelativePath;
+  const bool folders = FOwner.StoreFolders() && FOwner.StoreRelativePath();
   rtl::TFileSearch search;
   for (bool more = search.FindFirst(FolderName + "\\*.*", rtl::faAnyFile); more; more = search.FindNext()) {
     const rtl::TFileInfo record = search.Current();

@@ -14,10 +14,6 @@ namespace {
 
 constexpr std::uint32_t DataDescriptorSignature = 0x08074B50;
 
-void WriteString(rtl::TStream& Target, const std::string& S) {
-  Target.WriteBuffer(S.data(), static_cast<std::int64_t>(S.size()));
-}
-
 }  // namespace
 
 void TLumZip::RebuildArchive(rtl::TStream& Target) {
@@ -39,11 +35,9 @@ void TLumZip::RebuildLocalRecords(rtl::TStream& Target) {
       FNewLocalOffsets[static_cast<size_t>(i)] = DroppedEntry;
     } else {
       FNewLocalOffsets[static_cast<size_t>(i)] = static_cast<std::uint32_t>(Target.Position());
-      std::uint8_t fixed[TLocalFile::FixedSize];
-      local.Encode(fixed);
-      Target.WriteBuffer(fixed, sizeof fixed);
-      WriteString(Target, local.FileName);
-      WriteString(Target, local.ExtraField);
+      std::string head;
+      local.AppendHeaderTo(head);
+      WriteString(Target, head);
       WriteString(Target, local.CompressedData);
       if (local.GeneralPurposeBitFlag & FlagDataDescriptor) {
         // The flag stays, so the descriptor that it announces follows the data in the copy too.
@@ -64,28 +58,22 @@ void TLumZip::RebuildCentralDirectory(rtl::TStream& Target) {
   const int n = FEntries.Count();
   FNewLocalOffsets.resize(std::max<size_t>(FNewLocalOffsets.size(), static_cast<size_t>(n)), DroppedEntry);
   FNewDirectoryEnd = FDirectoryEnd;
-  FNewDirectoryEnd.EndOfCentralDirSignature = DirectoryEndSignature;
   const std::int64_t start = Target.Position();
-  FNewDirectoryEnd.OffsetOfStartOfCentralDirectory = static_cast<std::uint32_t>(start);
   int kept = 0;
   for (int i = 0; i < n; ++i) {
     const std::uint32_t offset = FNewLocalOffsets[static_cast<size_t>(i)];
     if (offset != DroppedEntry) {
       TCentralDirectoryFile c = FEntries.Items(i).CentralRecord;
       c.RelativeOffsetOfLocalHeader = offset;
-      std::uint8_t fixed[TCentralDirectoryFile::FixedSize];
-      c.Encode(fixed);
-      Target.WriteBuffer(fixed, sizeof fixed);
-      WriteString(Target, c.FileName);
-      WriteString(Target, c.ExtraField);
-      WriteString(Target, c.FileComment);
+      std::string record;
+      c.AppendTo(record);
+      WriteString(Target, record);
       ++kept;
     }
     if (OnRebuildZip) OnRebuildZip(this, i, n - 1);
   }
-  FNewDirectoryEnd.TotalNumberOfEntriesOnThisDisk = static_cast<std::uint16_t>(kept);
-  FNewDirectoryEnd.TotalNumberOfEntries = static_cast<std::uint16_t>(kept);
-  FNewDirectoryEnd.SizeOfTheCentralDirectory = static_cast<std::uint32_t>(Target.Position() - start);
+  FNewDirectoryEnd.SetDirectory(static_cast<std::uint16_t>(kept), static_cast<std::uint32_t>(Target.Position() - start),
+                                static_cast<std::uint32_t>(start));
 }
 
 void TLumZip::RebuildEndRecord(rtl::TStream& Target) {
@@ -93,9 +81,7 @@ void TLumZip::RebuildEndRecord(rtl::TStream& Target) {
   const std::string comment = StoredComment();
   FNewDirectoryEnd.ZipfileCommentLength = static_cast<std::uint16_t>(comment.size());
   FRebuiltDirectoryEndPos = Target.Position();
-  std::uint8_t fixed[TDirectoryEnd::FixedSize];
-  FNewDirectoryEnd.Encode(fixed);
-  Target.WriteBuffer(fixed, sizeof fixed);
+  WriteRecord(Target, FNewDirectoryEnd);
   FRebuiltCommentPos = Target.Position();
   WriteString(Target, comment);
   if (OnRebuildZip) OnRebuildZip(this, 100, 100);
@@ -129,6 +115,17 @@ void TLumZip::RebuildThroughImage(const std::function<void(rtl::TStream& Image)>
   ReplaceArchiveContents(image.Stream());
 }
 
+void TLumZip::SetRebuiltLocalOffset(int Index, std::uint32_t Offset) {
+  FNewLocalOffsets[static_cast<size_t>(Index)] = Offset;
+}
+
+void TLumZip::AdoptRebuiltDirectory() {
+  FDirectoryEnd = FNewDirectoryEnd;
+  FDirectoryEndPos = FRebuiltDirectoryEndPos;
+  FCommentPos = FRebuiltCommentPos;
+  FDirectoryOnDisk = true;
+}
+
 std::string TLumZip::MakeTempFileName() {
   const std::string folder = rtl::GetTempFolder();
   const std::string name = folder.empty() ? std::string() : rtl::CreateTempFile(folder, "");
@@ -153,32 +150,31 @@ std::int64_t TLumZipEntries::StoredLocalSize(rtl::TStream& Stream, const TLumZip
 }
 
 void TLumZipEntries::RemoveEntry(int Index) {
-  FOwner.RequireOpen();
+  FArchive.RequireOpen();
   const TLumZipEntriesEntry& entry = Items(Index);
-  rtl::TStream& archive = *FOwner.FArchiveStream;
+  rtl::TStream& archive = *FOwner.ArchiveStream();
   const std::int64_t gapStart = entry.CentralRecord.RelativeOffsetOfLocalHeader;
   const std::int64_t gapLength = StoredLocalSize(archive, entry);
   Delete(Index);
   // In place only when the record is known and lies wholly before the directory.
-  const bool inPlace = FOwner.FSaveMethod == TZipSaveMethod::FastSave && Count() > 0 && gapLength > 0 &&
-                       FOwner.FDirectoryOnDisk &&
-                       gapStart + gapLength <= FOwner.FDirectoryEnd.OffsetOfStartOfCentralDirectory;
+  const bool inPlace = FOwner.SaveMethod() == TZipSaveMethod::FastSave && Count() > 0 && gapLength > 0 &&
+                       FArchive.DirectoryOnDisk() &&
+                       gapStart + gapLength <= FOwner.DirectoryEnd().OffsetOfStartOfCentralDirectory;
   if (inPlace)
     RemoveInPlace(gapStart, gapLength);
   else
     RemoveByRebuild();
-  FOwner.FNamesStale = true;
-  if (!FOwner.NotifyPaused) FOwner.DoChange(&FOwner, zcRemoved);
+  FArchive.EntriesChanged(zcRemoved);
 }
 
 void TLumZipEntries::RemoveByRebuild() {
-  FOwner.RebuildThroughImage(nullptr);
-  LoadDirectory(*FOwner.FArchiveStream);  // every entry object is made anew
+  FArchive.RebuildThroughImage(nullptr);
+  LoadDirectory(*FOwner.ArchiveStream());  // every entry object is made anew
 }
 
 void TLumZipEntries::RemoveInPlace(std::int64_t GapStart, std::int64_t GapLength) {
-  rtl::TStream& archive = *FOwner.FArchiveStream;
-  const std::string comment = FOwner.StoredComment();
+  rtl::TStream& archive = *FOwner.ArchiveStream();
+  const std::string comment = FArchive.StoredComment();
   // Everything behind the gap moves down by its length, in one piece.
   const std::int64_t tailStart = GapStart + GapLength;
   const std::int64_t tailLength = archive.Size() - tailStart;
@@ -194,8 +190,7 @@ void TLumZipEntries::RemoveInPlace(std::int64_t GapStart, std::int64_t GapLength
     if (offset > GapStart) offset -= static_cast<std::uint32_t>(GapLength);
   }
   // The old directory moved with the tail; the new one goes where it now starts.
-  const std::int64_t directory = FOwner.FDirectoryEnd.OffsetOfStartOfCentralDirectory - GapLength;
-  archive.SetSize(FOwner.WriteDirectory(directory, comment));
+  FArchive.RewriteDirectory(FOwner.DirectoryEnd().OffsetOfStartOfCentralDirectory - GapLength, comment);
 }
 
 }  // namespace zip

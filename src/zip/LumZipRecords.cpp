@@ -2,6 +2,7 @@
 
 #include "rtl/DateTime.h"
 #include "rtl/Exceptions.h"
+#include "rtl/Streams.h"
 
 namespace zip {
 
@@ -89,6 +90,71 @@ void TDirectoryEnd::Encode(std::uint8_t* F) const {
   PutU32(F + 12, SizeOfTheCentralDirectory);
   PutU32(F + 16, OffsetOfStartOfCentralDirectory);
   PutU16(F + 20, ZipfileCommentLength);
+}
+
+namespace {
+
+template <class TRecord>
+void AppendFixed(const TRecord& Record, std::string& Out) {
+  std::uint8_t fixed[TRecord::FixedSize];
+  Record.Encode(fixed);
+  Out.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
+}
+
+}  // namespace
+
+void TLocalFile::AppendHeaderTo(std::string& Out) const {
+  AppendFixed(*this, Out);
+  Out += FileName;
+  Out += ExtraField;
+}
+
+void TCentralDirectoryFile::AppendTo(std::string& Out) const {
+  AppendFixed(*this, Out);
+  Out += FileName;
+  Out += ExtraField;
+  Out += FileComment;
+}
+
+void TDirectoryEnd::AppendTo(std::string& Out) const { AppendFixed(*this, Out); }
+
+void TDirectoryEnd::SetDirectory(std::uint16_t Entries, std::uint32_t Size, std::uint32_t Offset) {
+  EndOfCentralDirSignature = DirectoryEndSignature;
+  TotalNumberOfEntriesOnThisDisk = Entries;
+  TotalNumberOfEntries = Entries;
+  SizeOfTheCentralDirectory = Size;
+  OffsetOfStartOfCentralDirectory = Offset;
+}
+
+void WriteString(rtl::TStream& Target, const std::string& Bytes) {
+  Target.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size()));
+}
+
+void WriteRecord(rtl::TStream& Target, const TDirectoryEnd& End) {
+  std::string bytes;
+  End.AppendTo(bytes);
+  WriteString(Target, bytes);
+}
+
+TCentralDirectoryFile CentralRecordOf(const TLocalFile& Local, std::uint32_t ExternalAttributes,
+                                      std::uint32_t LocalOffset) {
+  TCentralDirectoryFile c;
+  c.CentralFileHeaderSignature = CentralFileSignature;
+  c.VersionMadeBy = 20;
+  c.VersionNeededToExtract = Local.VersionNeededToExtract;
+  c.GeneralPurposeBitFlag = Local.GeneralPurposeBitFlag;
+  c.CompressionMethod = Local.CompressionMethod;
+  c.LastModFileTimeDate = Local.LastModFileTimeDate;
+  c.Crc32 = Local.Crc32;
+  c.CompressedSize = Local.CompressedSize;
+  c.UncompressedSize = Local.UncompressedSize;
+  c.FileNameLength = Local.FileNameLength;
+  c.ExtraFieldLength = Local.ExtraFieldLength;
+  c.ExternalFileAttributes = ExternalAttributes;
+  c.RelativeOffsetOfLocalHeader = LocalOffset;
+  c.FileName = Local.FileName;
+  c.ExtraField = Local.ExtraField;
+  return c;
 }
 
 TZipCompressionType CompressionTypeOf(std::uint16_t Method, std::uint16_t Flag) {

@@ -41,6 +41,8 @@ struct TLocalFile {
 
   void Decode(const std::uint8_t* Fixed);
   void Encode(std::uint8_t* Fixed) const;
+  // The header as the archive holds it: the fixed bytes, name and extra field (no data).
+  void AppendHeaderTo(std::string& Out) const;
 };
 
 // Central directory file header: 46 fixed bytes, then name, extra field and comment.
@@ -68,7 +70,13 @@ struct TCentralDirectoryFile {
 
   void Decode(const std::uint8_t* Fixed);
   void Encode(std::uint8_t* Fixed) const;
+  // The record as the archive holds it: the fixed bytes, name, extra field and comment.
+  void AppendTo(std::string& Out) const;
 };
+
+// The central record of an entry whose local record is Local, at LocalOffset.
+TCentralDirectoryFile CentralRecordOf(const TLocalFile& Local, std::uint32_t ExternalAttributes,
+                                      std::uint32_t LocalOffset);
 
 // End of central directory record: the 22 fixed bytes; the comment that follows is not part of it.
 struct TDirectoryEnd {
@@ -84,7 +92,14 @@ struct TDirectoryEnd {
 
   void Decode(const std::uint8_t* Fixed);
   void Encode(std::uint8_t* Fixed) const;
+  void AppendTo(std::string& Out) const;
+  // The signature, and a directory of Entries records in Size bytes at Offset, on this one disk.
+  void SetDirectory(std::uint16_t Entries, std::uint32_t Size, std::uint32_t Offset);
 };
+
+// Writes the bytes at the stream's position; the end record's bytes.
+void WriteString(rtl::TStream& Target, const std::string& Bytes);
+void WriteRecord(rtl::TStream& Target, const TDirectoryEnd& End);
 
 // Compression type of an entry from its method and flag bits.
 TZipCompressionType CompressionTypeOf(std::uint16_t Method, std::uint16_t Flag);

@@ -37,9 +37,7 @@ std::int64_t BytesLeft(rtl::TStream& Source) { return std::max<std::int64_t>(0, 
 void TLumZip::CreateZip(rtl::TStream& Stream) {
   TDirectoryEnd end;
   end.EndOfCentralDirSignature = DirectoryEndSignature;
-  std::uint8_t fixed[TDirectoryEnd::FixedSize];
-  end.Encode(fixed);
-  Stream.WriteBuffer(fixed, sizeof fixed);
+  WriteRecord(Stream, end);
 }
 
 void TLumZip::RequireOpenForAppend() const {
@@ -54,7 +52,7 @@ void TLumZip::RequireOpen() {
 void TLumZip::FlushDirectory() {
   if (!FDirectoryPending || !FArchiveStream) return;
   FDirectoryPending = false;
-  FArchiveStream->SetSize(WriteDirectory(FDirectoryEnd.OffsetOfStartOfCentralDirectory, FPendingComment));
+  RewriteDirectory(FDirectoryEnd.OffsetOfStartOfCentralDirectory, FPendingComment);
 }
 
 void TLumZip::EndUpdate() {
@@ -75,53 +73,60 @@ std::string TLumZip::StoredComment() {
   return comment;
 }
 
-std::string TLumZip::EncodeCentralDirectory(const std::vector<std::uint32_t>* Offsets) const {
+std::string TLumZip::EncodeCentralDirectory() const {
   std::string out;
   size_t total = 0;
   for (int i = 0; i < FEntries.Count(); ++i) total += static_cast<size_t>(FEntries.Items(i).CentralEntrySize());
   out.reserve(total);
-  for (int i = 0; i < FEntries.Count(); ++i) {
-    TCentralDirectoryFile c = FEntries.Items(i).CentralRecord;
-    if (Offsets) {
-      if ((*Offsets)[static_cast<size_t>(i)] == DroppedEntry) continue;
-      c.RelativeOffsetOfLocalHeader = (*Offsets)[static_cast<size_t>(i)];
-    }
-    std::uint8_t fixed[TCentralDirectoryFile::FixedSize];
-    c.Encode(fixed);
-    out.append(reinterpret_cast<const char*>(fixed), sizeof fixed);
-    out += c.FileName;
-    out += c.ExtraField;
-    out += c.FileComment;
-  }
+  for (int i = 0; i < FEntries.Count(); ++i) FEntries.Items(i).CentralRecord.AppendTo(out);
   return out;
 }
 
 std::int64_t TLumZip::WriteDirectory(std::int64_t Offset, const std::string& Comment) {
   rtl::TStream& a = *FArchiveStream;
-  const std::string central = EncodeCentralDirectory(nullptr);
+  const std::string central = EncodeCentralDirectory();
   a.SetPosition(Offset);
-  a.WriteBuffer(central.data(), static_cast<std::int64_t>(central.size()));
-  FDirectoryEnd.EndOfCentralDirSignature = DirectoryEndSignature;
-  FDirectoryEnd.OffsetOfStartOfCentralDirectory = static_cast<std::uint32_t>(Offset);
-  FDirectoryEnd.SizeOfTheCentralDirectory = static_cast<std::uint32_t>(central.size());
-  FDirectoryEnd.TotalNumberOfEntriesOnThisDisk = static_cast<std::uint16_t>(FEntries.Count());
-  FDirectoryEnd.TotalNumberOfEntries = static_cast<std::uint16_t>(FEntries.Count());
+  WriteString(a, central);
+  FDirectoryEnd.SetDirectory(static_cast<std::uint16_t>(FEntries.Count()), static_cast<std::uint32_t>(central.size()),
+                             static_cast<std::uint32_t>(Offset));
   FDirectoryEnd.ZipfileCommentLength = static_cast<std::uint16_t>(Comment.size());
   FDirectoryEndPos = Offset + static_cast<std::int64_t>(central.size());
-  std::uint8_t fixed[TDirectoryEnd::FixedSize];
-  FDirectoryEnd.Encode(fixed);
-  a.WriteBuffer(fixed, sizeof fixed);
+  WriteRecord(a, FDirectoryEnd);
   FCommentPos = FDirectoryEndPos + TDirectoryEnd::FixedSize;
-  a.WriteBuffer(Comment.data(), static_cast<std::int64_t>(Comment.size()));
+  WriteString(a, Comment);
   FDirectoryOnDisk = true;
   return FCommentPos + static_cast<std::int64_t>(Comment.size());
+}
+
+void TLumZip::RewriteDirectory(std::int64_t Offset, const std::string& Comment) {
+  FArchiveStream->SetSize(WriteDirectory(Offset, Comment));
+}
+
+void TLumZip::AppendLocalRecord(const std::function<void(rtl::TStream& Archive)>& Write, std::int64_t Growth) {
+  // The comment goes behind the new directory, and the new record overwrites where it was.
+  const std::string comment = FDirectoryPending ? FPendingComment : StoredComment();
+  const std::uint32_t offset = FDirectoryEnd.OffsetOfStartOfCentralDirectory;
+  rtl::TStream& archive = *FArchiveStream;
+  if (FUpdateDepth > 0) {
+    // Within an update only the local record is written; the directory moves behind it.
+    archive.SetPosition(offset);
+    Write(archive);
+    FDirectoryEnd.OffsetOfStartOfCentralDirectory = static_cast<std::uint32_t>(archive.Position());
+    FPendingComment = comment;
+    FDirectoryPending = true;
+  } else {
+    archive.SetSize(archive.Size() + Growth);
+    archive.SetPosition(offset);
+    Write(archive);
+    WriteDirectory(archive.Position(), comment);
+  }
 }
 
 // --- the shared steps of an add ----------------------------------------------------------------
 
 std::string TLumZipEntries::StoredName(const std::string& ItemName) const {
   std::string name = ItemName;
-  if (!FOwner.FStoreRelativePath) name = rtl::ExtractFileName(name);  // after the last "\" or ":"
+  if (!FOwner.StoreRelativePath()) name = rtl::ExtractFileName(name);  // after the last "\" or ":"
   return ToArchiveName(name);
 }
 
@@ -169,9 +174,9 @@ void TLumZipEntries::CheckRoom(const std::vector<std::string>& ArchiveNames, std
   if (static_cast<std::uint64_t>(DataBytes) > FormatLimit || bound > FormatLimit)
     throw ELumZipError("Entry too large for a ZIP archive: " + last);
   // Judged on the compressor's worst case: the check comes before anything is read or written.
-  const TDirectoryEnd& end = FOwner.FDirectoryEnd;
+  const TDirectoryEnd& end = FOwner.DirectoryEnd();
   const std::uint64_t size = std::max<std::uint64_t>(
-      static_cast<std::uint64_t>(std::max<std::int64_t>(0, FOwner.FArchiveStream->Size())),
+      static_cast<std::uint64_t>(std::max<std::int64_t>(0, FOwner.ArchiveStream()->Size())),
       std::uint64_t{end.OffsetOfStartOfCentralDirectory} + end.SizeOfTheCentralDirectory + TDirectoryEnd::FixedSize +
           end.ZipfileCommentLength);
   if (size + records + bound > FormatLimit) throw ELumZipError("The ZIP archive would reach 4 GiB with " + last);
@@ -197,10 +202,10 @@ TLumZipEntries::TPrepared TLumZipEntries::Prepare(const std::string& ArchiveName
   }
   p.Crc = CalculateCrc32(bytes, static_cast<size_t>(count));
   p.UncompressedSize = static_cast<std::uint32_t>(count);
-  FOwner.FCurrentEntrySize = static_cast<std::int32_t>(count);
+  FArchive.SetCurrentEntrySize(static_cast<std::int32_t>(count));
   if (count > 0) {
     p.Method = 8;
-    p.Data = Deflate(bytes, static_cast<size_t>(count), ZlibLevel(FOwner.FCompressionType),
+    p.Data = Deflate(bytes, static_cast<size_t>(count), ZlibLevel(FOwner.CompressionType()),
                      [this](std::int64_t Consumed) { FOwner.CompressProgress(Consumed); });
   }
   return p;
@@ -220,29 +225,14 @@ TLumZipEntriesEntry& TLumZipEntries::Append(const TPrepared& P, std::uint32_t Lo
   l.FileNameLength = static_cast<std::uint16_t>(P.ArchiveName.size());
   l.ExtraFieldLength = 0;
   l.FileName = P.ArchiveName;
-
-  TCentralDirectoryFile& c = e.CentralRecord;
-  c.CentralFileHeaderSignature = CentralFileSignature;
-  c.VersionMadeBy = 20;
-  c.VersionNeededToExtract = 20;
-  c.GeneralPurposeBitFlag = 0;
-  c.CompressionMethod = l.CompressionMethod;
-  c.LastModFileTimeDate = l.LastModFileTimeDate;
-  c.Crc32 = l.Crc32;
-  c.CompressedSize = l.CompressedSize;
-  c.UncompressedSize = l.UncompressedSize;
-  c.FileNameLength = l.FileNameLength;
-  c.ExternalFileAttributes = P.Attributes;
-  c.RelativeOffsetOfLocalHeader = LocalOffset;
-  c.FileName = P.ArchiveName;
+  e.CentralRecord = CentralRecordOf(l, P.Attributes, LocalOffset);
   return e;
 }
 
 void TLumZipEntries::WriteLocal(rtl::TStream& Target, const TLumZipEntriesEntry& Entry, const TPrepared& P) {
-  std::string head(TLocalFile::FixedSize, '\0');
-  Entry.LocalRecord.Encode(reinterpret_cast<std::uint8_t*>(head.data()));
-  head += P.ArchiveName;
-  Target.WriteBuffer(head.data(), static_cast<std::int64_t>(head.size()));
+  std::string head;
+  Entry.LocalRecord.AppendHeaderTo(head);
+  WriteString(Target, head);
   Target.WriteBuffer(P.Data.Data(), static_cast<std::int64_t>(P.Data.Length));
 }
 
@@ -251,8 +241,7 @@ void TLumZipEntries::Finish(TLumZipEntriesEntry& Entry, double ModifiedTime) {
   Entry.Encrypted = false;
   Entry.IsDirectory = (Entry.CentralRecord.ExternalFileAttributes & AttrDirectory) != 0;
   Entry.CompressionType = CompressionTypeOf(Entry.CentralRecord.CompressionMethod, Entry.CentralRecord.GeneralPurposeBitFlag);
-  FOwner.FNamesStale = true;
-  if (!FOwner.NotifyPaused) FOwner.DoChange(&FOwner, zcAdded);
+  FArchive.EntriesChanged(zcAdded);
 }
 
 // --- the add operations ------------------------------------------------------------------------
@@ -263,8 +252,8 @@ TLumZipEntriesEntry& TLumZipEntries::AddStream(const std::string& ItemName, rtl:
 
 TLumZipEntriesEntry& TLumZipEntries::AddEntry(const std::string& ItemName, std::uint16_t Attributes, double FileTime,
                                               rtl::TStream& Source) {
-  FOwner.RequireOpenForAppend();
-  const bool folders = FOwner.FStoreFolders && FOwner.FStoreRelativePath;
+  FArchive.RequireOpenForAppend();
+  const bool folders = FOwner.StoreFolders() && FOwner.StoreRelativePath();
   // Everything this call adds is judged against the format's limits before any of it is written.
   std::vector<std::string> names;
   if (folders)
@@ -274,7 +263,7 @@ TLumZipEntriesEntry& TLumZipEntries::AddEntry(const std::string& ItemName, std::
   CheckRoom(names, BytesLeft(Source));
 
   if (folders) AddFolderEntries(ItemName, static_cast<std::uint16_t>(AttrDirectory), rtl::Now());
-  TLumZipEntriesEntry& entry = FOwner.FSaveMethod == TZipSaveMethod::FastSave
+  TLumZipEntriesEntry& entry = FOwner.SaveMethod() == TZipSaveMethod::FastSave
                                    ? AddEntryFast(ItemName, Attributes, FileTime, Source)
                                    : AddEntryRebuild(ItemName, Attributes, FileTime, Source);
   if (FOwner.OnAddItem) FOwner.OnAddItem(&FOwner, ItemName);
@@ -283,41 +272,26 @@ TLumZipEntriesEntry& TLumZipEntries::AddEntry(const std::string& ItemName, std::
 
 TLumZipEntriesEntry& TLumZipEntries::AddEntryFast(const std::string& ItemName, std::uint16_t Attributes,
                                                   double FileTime, rtl::TStream& Source) {
-  FOwner.RequireOpenForAppend();
+  FArchive.RequireOpenForAppend();
   const std::string name = StoredName(ItemName);
   CheckRoom({name}, BytesLeft(Source));
   ReplaceExisting(name);
   const TPrepared p = Prepare(name, Attributes, FileTime, Source);
-
-  // The comment goes behind the new directory, and the new records overwrite where it was.
-  const std::string comment = FOwner.FDirectoryPending ? FOwner.FPendingComment : FOwner.StoredComment();
-  const std::uint32_t offset = FOwner.FDirectoryEnd.OffsetOfStartOfCentralDirectory;
-  TLumZipEntriesEntry& entry = Append(p, offset);
-  rtl::TStream& archive = *FOwner.FArchiveStream;
-  if (FOwner.FUpdateDepth > 0) {
-    // Within an update only the local record is written; the directory moves behind it.
-    archive.SetPosition(offset);
-    WriteLocal(archive, entry, p);
-    FOwner.FDirectoryEnd.OffsetOfStartOfCentralDirectory = static_cast<std::uint32_t>(archive.Position());
-    FOwner.FPendingComment = comment;
-    FOwner.FDirectoryPending = true;
-  } else {
-    archive.SetSize(archive.Size() + entry.LocalEntrySize() + entry.CentralEntrySize());
-    archive.SetPosition(offset);
-    WriteLocal(archive, entry, p);
-    FOwner.WriteDirectory(archive.Position(), comment);
-  }
+  // The new local record goes where the directory starts.
+  TLumZipEntriesEntry& entry = Append(p, FOwner.DirectoryEnd().OffsetOfStartOfCentralDirectory);
+  FArchive.AppendLocalRecord([&](rtl::TStream& Archive) { WriteLocal(Archive, entry, p); },
+                             entry.LocalEntrySize() + entry.CentralEntrySize());
   Finish(entry, FileTime);
   return entry;
 }
 
 bool TLumZipEntries::AddFolderEntries(const std::string& Path, std::uint16_t Attributes, double FileTime) {
-  FOwner.RequireOpenForAppend();
+  FArchive.RequireOpenForAppend();
   for (const std::string& prefix : MissingFolders(Path)) {
     // A level whose stored name would be empty (no relative paths kept) makes no entry.
     if (StoredName(prefix).empty()) continue;
     rtl::TMemoryStream none;
-    if (FOwner.FSaveMethod == TZipSaveMethod::FastSave)
+    if (FOwner.SaveMethod() == TZipSaveMethod::FastSave)
       AddEntryFast(prefix, Attributes, FileTime, none);
     else
       AddEntryRebuild(prefix, Attributes, FileTime, none);

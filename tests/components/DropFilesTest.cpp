@@ -27,8 +27,6 @@ struct TDropSeen {
   std::vector<std::string> Order;  // "window", "file", "files"
 };
 
-WNDPROC ProcOf(HWND Wnd) { return reinterpret_cast<WNDPROC>(static_cast<LONG_PTR>(GetWindowLongA(Wnd, GWL_WNDPROC))); }
-
 class DropFilesTest : public StandInTest {
 protected:
   void Listen(TDropSeen& Seen, bool File, bool Files) {
@@ -172,33 +170,34 @@ TEST_F(DropFilesTest, DestructionPutsTheStyleBackAndDropsAreRefused) {
   DragFinish(drop);
 }
 
-TEST_F(DropFilesTest, HooksLetGoInReverseOrderPutBackTheProcedureTheyFound) {
-  ShellDlg.reset();
-  SystemOnTop1.reset();
-  Dropper.reset();
-  const WNDPROC own = ProcOf(Wnd());
-  Dropper = std::make_unique<TDropFiles>(Form());
-  const WNDPROC afterDropper = ProcOf(Wnd());
-  SystemOnTop1 = std::make_unique<TSystemOnTop>(Form());
-  EXPECT_NE(afterDropper, own);
-  EXPECT_NE(ProcOf(Wnd()), afterDropper);
-  // A second receiver on the same window would find itself in the chain: refused, nothing changed.
-  const WNDPROC full = ProcOf(Wnd());
-  EXPECT_THROW(TDropFiles{Form()}, rtl::Exception);
-  EXPECT_EQ(ProcOf(Wnd()), full);
+// Each component subclasses the window on its own: either may go first, and what is left, the
+// window included, goes on answering.
+TEST_F(DropFilesTest, HooksLetGoInEitherOrder) {
+  for (const bool dropperFirst : {true, false}) {
+    SCOPED_TRACE(dropperFirst ? "drop receiver first" : "always-on-top item first");
+    ShellDlg.reset();
+    SystemOnTop1.reset();
+    Dropper.reset();
+    Dropper = std::make_unique<TDropFiles>(Form());
+    SystemOnTop1 = std::make_unique<TSystemOnTop>(Form());
+    SetWindowPos(Wnd(), HWND_NOTOPMOST, -1, -1, -1, -1, SWP_NOMOVE | SWP_NOSIZE);
+    // A second receiver on the same window would not be told from the first: refused.
+    EXPECT_THROW(TDropFiles{Form()}, rtl::Exception);
 
-  // Both hooks and the window answer through the whole chain.
-  TDropSeen seen;
-  Listen(seen, true, false);
-  Drop(MakeDropHandle({"C:\\a.jar"}, Point));
-  EXPECT_EQ(seen.FileCalls, 1);
-  SendMessageA(Wnd(), WM_SYSCOMMAND, TSystemOnTop::ItemCommand, 0);
-  EXPECT_TRUE(Topmost(Wnd()));
-  EXPECT_EQ(SendMessageA(Wnd(), TStandIn::WM_PROBE, 2, 0), 1002);
-
-  SystemOnTop1.reset();
-  EXPECT_EQ(ProcOf(Wnd()), afterDropper);
-  Dropper.reset();
-  EXPECT_EQ(ProcOf(Wnd()), own);
-  EXPECT_EQ(SendMessageA(Wnd(), TStandIn::WM_PROBE, 3, 0), 1003);
+    TDropSeen seen;
+    Listen(seen, true, false);
+    if (dropperFirst) {
+      Dropper.reset();
+      SendMessageA(Wnd(), WM_SYSCOMMAND, TSystemOnTop::ItemCommand, 0);
+      EXPECT_TRUE(Topmost(Wnd()));
+    } else {
+      SystemOnTop1.reset();
+      Drop(MakeDropHandle({"C:\\a.jar"}, Point));
+      EXPECT_EQ(seen.FileCalls, 1);
+    }
+    EXPECT_EQ(SendMessageA(Wnd(), TStandIn::WM_PROBE, 2, 0), 1002);
+    Dropper.reset();
+    SystemOnTop1.reset();
+    EXPECT_EQ(SendMessageA(Wnd(), TStandIn::WM_PROBE, 3, 0), 1003);
+  }
 }

@@ -2,6 +2,7 @@
 
 #include "components/ComApartment.h"
 #include "forms/Application.h"
+#include "forms/TestDesign.h"
 
 namespace testing_support {
 namespace {
@@ -9,19 +10,14 @@ namespace {
 using namespace forms;
 
 TFormDesign StandInDesign() {
-  TFormDesign d;
-  d.ClassName = "TFrmMainStandIn";
-  d.Caption = "Voxlet";
-  d.ClientWidth = 422;
-  d.ClientHeight = 482;
-  d.Controls = {
+  TFormDesign d = TestDesign("TFrmMainStandIn", "Voxlet", 422, 482, {
       {"GroupBox1", "", TGroupBoxArgs{"Source file", {4, 8, 413, 173}}},
       {"EdtSrc", "GroupBox1", TEditArgs{"2.jar", {8, 16, 329, 21}}},
       {"GroupBox4", "", TGroupBoxArgs{"Options", {4, 324, 413, 153}}},
       {"GroupBox5", "GroupBox4", TGroupBoxArgs{"Output folder", {8, 16, 333, 121}}},
       {"EdtSpecify", "GroupBox5", TEditArgs{"C:\\Temp", {8, 92, 285, 21}}},
       {"BtnBrowseFolder", "GroupBox5", TButtonArgs{"...", {304, 92, 23, 21}}},
-  };
+  });
   return d;
 }
 

@@ -7,6 +7,7 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/Robot.h"
+#include "forms/TestDesign.h"
 #include "rtl/Messages.h"
 
 using namespace forms;
@@ -39,17 +40,12 @@ TBoxSeen ReadBox(HWND Box) {
 }
 
 TFormDesign ReportDesign() {
-  TFormDesign d;
-  d.ClassName = "TErrorReportTest";
-  d.Caption = "Error report";
-  d.ClientWidth = 300;
-  d.ClientHeight = 120;
-  d.Controls = {
+  TFormDesign d = testing_support::TestDesign("TErrorReportTest", "Error report", 300, 120, {
       {"GroupBox1", "", TGroupBoxArgs{"Box", {4, 4, 292, 80}}},
       {"BtnThrow", "GroupBox1", TButtonArgs{"Throw", {8, 16, 75, 25}}},
       {"EdtThrow", "GroupBox1", TEditArgs{"", {8, 48, 200, 21}}},
       {"BtnCount", "", TButtonArgs{"Count", {4, 90, 75, 25}}},
-  };
+  });
   return d;
 }
 

@@ -7,6 +7,7 @@
 
 #include "forms/Application.h"
 #include "forms/Form.h"
+#include "forms/TestDesign.h"
 
 using namespace forms;
 
@@ -14,12 +15,7 @@ namespace {
 
 // Laid out like the filename options dialog, with a nested group box.
 TFormDesign NestedDesign() {
-  TFormDesign d;
-  d.ClassName = "TNestedTest";
-  d.Caption = "Nested";
-  d.ClientWidth = 432;
-  d.ClientHeight = 198;
-  d.Controls = {
+  TFormDesign d = testing_support::TestDesign("TNestedTest", "Nested", 432, 198, {
       {"BtnCancel", "", TButtonArgs{.Caption = "&Cancel", .Bounds = {272, 168, 75, 25}, .ModalResult = mrCancel}},
       {"BtnOk", "", TButtonArgs{.Caption = "&OK", .Bounds = {352, 168, 75, 25}, .Default = true, .ModalResult = mrOk}},
       {"GroupBox1", "", TGroupBoxArgs{"Options", {8, 4, 417, 157}}},
@@ -35,7 +31,7 @@ TFormDesign NestedDesign() {
                                                .GridLines = true,
                                                .RowSelect = true,
                                                .MultiSelect = true}},
-  };
+  });
   return d;
 }
 
@@ -127,16 +123,12 @@ TEST(Form, NotificationsFromInsideGroupBoxesReachTheHandlers) {
 }
 
 TEST(Form, RadioButtonsOfOneParentFormAGroup) {
-  TFormDesign d;
-  d.ClassName = "TRadioTest";
-  d.ClientWidth = 200;
-  d.ClientHeight = 120;
-  d.Controls = {
+  TFormDesign d = testing_support::TestDesign("TRadioTest", "", 200, 120, {
       {"RadA", "", TRadioButtonArgs{"A", {8, 8, 100, 20}}},
       {"RadB", "", TRadioButtonArgs{"B", {8, 30, 100, 20}, true}},
       {"RadC", "", TRadioButtonArgs{"C", {8, 52, 100, 20}}},
       {"EdtAfter", "", TEditArgs{"", {8, 80, 100, 21}}},
-  };
+  });
   TForm form(d);
   form.CreateHandle();
   int clicks = 0;
@@ -162,11 +154,7 @@ TEST(Form, RadioButtonsOfOneParentFormAGroup) {
 }
 
 TEST(Form, TabOrderIsCreationOrderThroughGroupBoxes) {
-  TFormDesign d;
-  d.ClassName = "TTabTest";
-  d.ClientWidth = 400;
-  d.ClientHeight = 300;
-  d.Controls = {
+  TFormDesign d = testing_support::TestDesign("TTabTest", "", 400, 300, {
       {"GroupBox1", "", TGroupBoxArgs{"Source", {4, 8, 392, 120}}},
       {"EdtSrc", "GroupBox1", TEditArgs{"2.jar", {8, 16, 300, 21}}},
       {"BtnLoad", "GroupBox1", TButtonArgs{"Load", {316, 16, 61, 21}}},
@@ -179,7 +167,7 @@ TEST(Form, TabOrderIsCreationOrderThroughGroupBoxes) {
       {"EdtOff", "GroupBox3", TEditArgs{.Bounds = {8, 84, 100, 21}, .Enabled = false}},
       {"ChkOn", "GroupBox3", TCheckBoxArgs{"On", {120, 84, 100, 21}}},
       {"BtnGO", "", TButtonArgs{"GO!", {4, 268, 53, 25}}},
-  };
+  });
   TForm form(d);
   form.Show();
   std::vector<std::string> visited;
@@ -194,15 +182,11 @@ TEST(Form, TabOrderIsCreationOrderThroughGroupBoxes) {
 }
 
 TEST(Form, KeysReachThePreviewThenTheControlWhichMayRefuseThem) {
-  TFormDesign d;
-  d.ClassName = "TKeyTest";
-  d.ClientWidth = 300;
-  d.ClientHeight = 100;
-  d.KeyPreview = true;
-  d.Controls = {
+  TFormDesign d = testing_support::TestDesign("TKeyTest", "", 300, 100, {
       {"GroupBox1", "", TGroupBoxArgs{"Names", {4, 4, 292, 60}}},
       {"EditVendor", "GroupBox1", TEditArgs{"", {8, 20, 270, 21}}},
-  };
+  });
+  d.KeyPreview = true;
   TForm form(d);
   form.Show();
   auto& edit = form.Control<TEdit>("EditVendor");

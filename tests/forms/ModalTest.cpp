@@ -5,6 +5,7 @@
 #include "forms/Application.h"
 #include "forms/Form.h"
 #include "forms/Robot.h"
+#include "forms/TestDesign.h"
 
 using namespace forms;
 using testing_support::TRobot;
@@ -12,13 +13,8 @@ using testing_support::TRobot;
 namespace {
 
 TFormDesign OwnerDesign() {
-  TFormDesign d;
-  d.ClassName = "TModalOwnerTest";
-  d.Caption = "Owner";
-  d.ClientWidth = 200;
-  d.ClientHeight = 100;
-  d.Controls = {{"BtnGO", "", TButtonArgs{"GO!", {8, 8, 53, 25}}}};
-  return d;
+  return testing_support::TestDesign("TModalOwnerTest", "Owner", 200, 100,
+                                     {{"BtnGO", "", TButtonArgs{"GO!", {8, 8, 53, 25}}}});
 }
 
 // Cancel first in tab order, OK the default button, Escape cancels through key preview.
@@ -45,19 +41,14 @@ protected:
 
 private:
   static TFormDesign Design(std::string ActiveControl) {
-    TFormDesign d;
-    d.ClassName = "TOptionsDialogTest";
-    d.Caption = "Choose options";
-    d.ClientWidth = 432;
-    d.ClientHeight = 198;
-    d.KeyPreview = true;
-    d.ActiveControl = std::move(ActiveControl);
-    d.Controls = {
+    TFormDesign d = testing_support::TestDesign("TOptionsDialogTest", "Choose options", 432, 198, {
         {"BtnCancel", "", TButtonArgs{.Caption = "&Cancel", .Bounds = {272, 168, 75, 25}, .ModalResult = mrCancel}},
         {"BtnOk", "", TButtonArgs{.Caption = "&OK", .Bounds = {352, 168, 75, 25}, .Default = true, .ModalResult = mrOk}},
         {"GroupBox1", "", TGroupBoxArgs{"Options", {8, 4, 417, 157}}},
         {"EditVendor", "GroupBox1", TEditArgs{"", {96, 28, 309, 21}}},
-    };
+    });
+    d.KeyPreview = true;
+    d.ActiveControl = std::move(ActiveControl);
     return d;
   }
 };

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include "ScriptedFrontEnd.h"
 #include "TestFiles.h"
 #include "TestStreams.h"
 #include "ZipBuilder.h"
 #include "ripper/GameDescriptor.h"
+#include "ripper/RipRun.h"
 #include "zip/LumZip.h"
 
 using namespace ripper;
@@ -63,6 +65,23 @@ TEST(GameDescriptor, PicksTheKeysOutOfTheManifest) {
     EXPECT_EQ(d.Version, c.Version);
     EXPECT_FALSE(engine.Active());  // closed again after success
   }
+}
+
+// The reader keeps a value's padding; a rip offers the names without it, since they become the
+// folder and file names of every piece.
+TEST(GameDescriptor, ARipOffersPaddedValuesTrimmed) {
+  TTempFolder dir;
+  const std::string path = dir.File("game.jar");
+  WriteFileBytes(path, BuildJar("Manifest-Version: 1.0\r\nMIDlet-Name:   Space Run \t\r\n"
+                                "MIDlet-Vendor: \tAcme  \r\nMIDlet-Version: 1.0.2   \r\n"));
+  zip::TLumZip engine;
+  TScriptedFrontEnd frontEnd;
+  frontEnd.CancelNames = true;
+  TRipRequest request;
+  request.SourcePath = path;
+  request.Mode = TOutputMode::omZipFile;
+  RipRun(request, engine, frontEnd);
+  EXPECT_EQ(frontEnd.Shown, (std::vector<TNames>{{"Acme", "Space Run", "1.0.2"}}));
 }
 
 TEST(GameDescriptor, FindsAManifestStoredInLowerCase) {

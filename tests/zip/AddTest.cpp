@@ -11,6 +11,7 @@
 #include "rtl/DateTime.h"
 #include "zip/Crc32.h"
 #include "zip/LumZip.h"
+#include "zip/ReadSupport.h"
 #include "zip/WriteSupport.h"
 
 using namespace zip;
@@ -197,11 +198,10 @@ TEST(AddEntry, SameNameReplacesWithoutANotificationOfItsOwn) {
   TNewArchive a;
   a.Add("a.txt", "old a");
   a.Add("b.txt", "b");
-  std::vector<std::string> events;
-  a.Zip.OnZipChange = [&](TLumZip*, std::int32_t T) { events.push_back("change:" + std::to_string(T)); };
-  a.Zip.OnAddItem = [&](TLumZip*, const std::string& N) { events.push_back("add:" + N); };
+  TZipEventLog log({"change", "add"});
+  log.Attach(a.Zip);
   a.Add("A.TXT", "new A");
-  EXPECT_EQ(events, (std::vector<std::string>{"change:2", "add:A.TXT"}));
+  EXPECT_EQ(log.Events, (std::vector<std::string>{"change:2", "add:A.TXT"}));
   EXPECT_EQ(ReadBack(a.Bytes()), (std::vector<std::pair<std::string, std::string>>{{"b.txt", "b"}, {"A.TXT", "new A"}}));
   EXPECT_EQ(LayoutProblems(a.Bytes()), "");
   EXPECT_FALSE(a.Zip.NotifyPaused);
@@ -209,21 +209,20 @@ TEST(AddEntry, SameNameReplacesWithoutANotificationOfItsOwn) {
 
 TEST(AddEntry, NotificationsInOrder) {
   TNewArchive a;
-  std::vector<std::string> events;
-  a.Zip.OnZipChange = [&](TLumZip*, std::int32_t T) { events.push_back("change:" + std::to_string(T)); };
-  a.Zip.OnAddItem = [&](TLumZip*, const std::string& N) { events.push_back("add:" + N); };
+  TZipEventLog log({"change", "add"});
+  log.Attach(a.Zip);
   std::vector<std::pair<int, int>> progress;
   a.Zip.OnCompressFile = [&](TLumZip*, std::int32_t C, std::int32_t T) { progress.emplace_back(C, T); };
 
   a.Add("d\\e\\x.txt", "small");
-  EXPECT_EQ(events, (std::vector<std::string>{"change:2", "change:2", "change:2", "add:d\\e\\x.txt"}));
+  EXPECT_EQ(log.Events, (std::vector<std::string>{"change:2", "change:2", "change:2", "add:d\\e\\x.txt"}));
   EXPECT_TRUE(progress.empty()) << "less than one 64 KiB block of output";
 
-  events.clear();
+  log.Events.clear();
   a.Zip.NotifyPaused = true;
   const std::string big = Noise(300000);
   a.Add("f\\big.bin", big);
-  EXPECT_EQ(events, (std::vector<std::string>{"add:f\\big.bin"}));
+  EXPECT_EQ(log.Events, (std::vector<std::string>{"add:f\\big.bin"}));
   ASSERT_GE(progress.size(), 3u) << "about one per 64 KiB of output";
   for (size_t i = 0; i < progress.size(); ++i) {
     EXPECT_EQ(progress[i].second, 300000);

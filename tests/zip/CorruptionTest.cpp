@@ -8,29 +8,12 @@
 #include "ZipBuilder.h"
 #include "rtl/Exceptions.h"
 #include "zip/LumZip.h"
+#include "zip/ReadSupport.h"
 
 using namespace zip;
 using namespace testing_support;
 
 namespace {
-
-int ExtractAll(const std::string& Bytes) {
-  rtl::TMemoryStream s;
-  Fill(s, Bytes);
-  TLumZip zip;
-  zip.Open(s);
-  (void)zip.FileNames();
-  int good = 0;
-  for (int i = 0; i < zip.Entries().Count(); ++i) {
-    rtl::TMemoryStream out;
-    try {
-      zip.Entries()[i].ExtractToStream(out);
-      ++good;
-    } catch (const rtl::Exception&) {
-    }
-  }
-  return good;
-}
 
 std::string ThreeEntries() {
   TFixtureArchive a;

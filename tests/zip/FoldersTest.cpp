@@ -13,6 +13,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "zip/LumZip.h"
+#include "zip/ReadSupport.h"
 #include "zip/WriteSupport.h"
 
 using namespace zip;
@@ -41,14 +42,7 @@ struct TTree {
 // Runs with the current directory set to Folder.
 struct TCurrentDir {
   std::filesystem::path Old = std::filesystem::current_path();
-  explicit TCurrentDir(const std::string& Folder) {
-    std::string p = Folder;
-#ifndef _WIN32
-    for (char& c : p)
-      if (c == '\\') c = '/';
-#endif
-    std::filesystem::current_path(p);
-  }
+  explicit TCurrentDir(const std::string& Folder) { std::filesystem::current_path(NativePath(Folder)); }
   ~TCurrentDir() { std::filesystem::current_path(Old); }
 };
 
@@ -73,17 +67,16 @@ TEST(AddFile, FromDisk) {
   const std::string file = dir.File("song.mid");
   WriteFileBytes(file, "MThd and more");
   TNewArchive a;
-  std::vector<std::string> events;
-  a.Zip.OnZipChange = [&](TLumZip*, std::int32_t T) { events.push_back("change:" + std::to_string(T)); };
-  a.Zip.OnAddItem = [&](TLumZip*, const std::string& N) { events.push_back("add:" + N); };
+  TZipEventLog log({"change", "add"});
+  log.Attach(a.Zip);
 
   EXPECT_EQ(a.Zip.Entries().AddFile(dir.File("missing.mid"), "m.mid"), nullptr);
-  EXPECT_TRUE(events.empty());
+  EXPECT_TRUE(log.Events.empty());
   EXPECT_EQ(a.Bytes().size(), 22u);
 
   TLumZipEntriesEntry* e = a.Zip.Entries().AddFile(file, "music\\song.mid");
   ASSERT_NE(e, nullptr);
-  EXPECT_EQ(events, (std::vector<std::string>{"change:2", "change:2", "add:music\\song.mid"}));
+  EXPECT_EQ(log.Events, (std::vector<std::string>{"change:2", "change:2", "add:music\\song.mid"}));
   rtl::TFileInfo info;
   ASSERT_TRUE(rtl::FindFile(file, info));
   EXPECT_EQ(e->CentralRecord.ExternalFileAttributes, info.Attr);

@@ -12,28 +12,12 @@
 #include "ZipBuilder.h"
 #include "rtl/Exceptions.h"
 #include "zip/LumZip.h"
+#include "zip/ReadSupport.h"
 
 using namespace zip;
 using namespace testing_support;
 
 namespace {
-
-// Opens, lists and extracts everything; returns the number of entries that extracted.
-int OpenAndExtractAll(rtl::TStream& Archive) {
-  TLumZip zip;
-  zip.Open(Archive);
-  (void)zip.FileNames();
-  int extracted = 0;
-  for (int i = 0; i < zip.Entries().Count(); ++i) {
-    rtl::TMemoryStream out;
-    try {
-      zip.Entries()[i].ExtractToStream(out);
-      ++extracted;
-    } catch (const rtl::Exception&) {
-    }
-  }
-  return extracted;
-}
 
 std::string Sample() {
   TFixtureArchive a;

@@ -12,6 +12,7 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "zip/LumZip.h"
+#include "zip/ReadSupport.h"
 #include "zip/WriteSupport.h"
 
 #ifdef _WIN32
@@ -35,19 +36,6 @@ TFixtureArchive ThreeEntries() {
 
 const TContents ThreeContents = {{"a.txt", std::string(500, 'a')}, {"b.png", "\x89PNG b"}, {"c.mid", std::string(300, 'c')}};
 
-struct TLog {
-  std::vector<std::string> Events;
-  void Attach(TLumZip& Zip) {
-    Zip.OnZipChange = [this](TLumZip*, std::int32_t T) { Events.push_back("change:" + std::to_string(T)); };
-    Zip.OnRebuildZip = [this](TLumZip*, std::int32_t C, std::int32_t T) {
-      Events.push_back("rebuild:" + std::to_string(C) + "/" + std::to_string(T));
-    };
-    Zip.OnRemoveItems = [this](TLumZip*, std::int32_t C, std::int32_t T) {
-      Events.push_back("size:" + std::to_string(C) + "/" + std::to_string(T));
-    };
-  }
-};
-
 // Points the system's temporary folder at Folder for as long as the object lives.
 class TTempFolderOverride {
 public:
@@ -59,9 +47,7 @@ private:
 #ifdef _WIN32
     SetEnvironmentVariableA("TMP", Folder.empty() ? nullptr : Folder.c_str());
 #else
-    std::string p = Folder;
-    for (char& c : p)
-      if (c == '\\') c = '/';
+    const std::string p = NativePath(Folder);
     if (p.empty())
       unsetenv("TMPDIR");
     else
@@ -80,13 +66,8 @@ private:
 };
 
 size_t FilesIn(const std::string& Folder) {
-  std::string p = Folder;
-#ifndef _WIN32
-  for (char& c : p)
-    if (c == '\\') c = '/';
-#endif
   size_t n = 0;
-  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(p)) ++n;
+  for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(NativePath(Folder))) ++n;
   return n;
 }
 
@@ -100,7 +81,7 @@ TEST(Rebuild, StagesAndTheirNotifications) {
   Fill(s, BuildZip(f));
   TLumZip zip;
   zip.Open(s);
-  TLog log;
+  TZipEventLog log({"change", "rebuild", "size"});
   log.Attach(zip);
   rtl::TMemoryStream image;
   zip.RebuildArchive(image);
@@ -154,7 +135,7 @@ TEST(Remove, InPlaceGivesTheBytesOfNeverHavingAdded) {
   const std::uint32_t before = three.Zip.Entries()[2].CentralRecord.RelativeOffsetOfLocalHeader;
   const std::int64_t gap = three.Zip.Entries()[1].LocalEntrySize();
   TLumZipEntriesEntry* third = &three.Zip.Entries()[2];
-  TLog log;
+  TZipEventLog log({"change", "rebuild", "size"});
   log.Attach(three.Zip);
   three.Zip.Entries().RemoveEntry(1);
   EXPECT_EQ(log.Events, (std::vector<std::string>{"change:3"}));
@@ -185,7 +166,7 @@ TEST(Remove, TheLastEntryOrRebuildAllRebuildsAndReloads) {
     TLumZip zip;
     zip.Open(s);
     zip.SetSaveMethod(c.Method);
-    TLog log;
+    TZipEventLog log({"change", "rebuild", "size"});
     log.Attach(zip);
     zip.Entries().RemoveEntry(0);
     EXPECT_EQ(log.Events, c.Events);
@@ -365,7 +346,7 @@ TEST(AddRebuild, ReplacesCompactsAndPutsTheNewEntryLast) {
   TLumZip zip;
   zip.Open(s);
   zip.SetSaveMethod(TZipSaveMethod::RebuildAll);
-  TLog log;
+  TZipEventLog log({"change", "rebuild", "size"});
   log.Attach(zip);
   rtl::TMemoryStream src;
   Fill(src, "new b");

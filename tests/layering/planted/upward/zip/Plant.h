@@ -1,0 +1,1 @@
+#include "ripper/Scanner.h"
