@@ -51,4 +51,13 @@ void MakeWritable(const std::string& Path) {
 #endif
 }
 
+std::map<std::string, std::string> Tree(const std::string& Root) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::exists(Root)) return files;
+  for (const auto& item : std::filesystem::recursive_directory_iterator(Root))
+    if (item.is_regular_file())
+      files[std::filesystem::relative(item.path(), Root).generic_string()] = ReadFileBytes(WindowsPath(item.path().string()));
+  return files;
+}
+
 }  // namespace testing_support

@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <string>
 
 namespace testing_support {
@@ -22,5 +23,9 @@ private:
 // Sets or clears the read-only attribute (on POSIX: every write permission).
 void MakeReadOnly(const std::string& Path);
 void MakeWritable(const std::string& Path);
+
+// Every file under Root (a path for std::filesystem), by its path relative to Root with "/", with
+// its bytes; none when Root does not exist.
+std::map<std::string, std::string> Tree(const std::string& Root);
 
 }  // namespace testing_support

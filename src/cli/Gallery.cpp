@@ -242,9 +242,7 @@ std::string GalleryPagePath(const TGalleryGame& Game, ripper::TOutputMode Mode, 
     const bool zip = a.size() > 4 && rtl::AnsiSameText(a.substr(a.size() - 4), ".zip");
     return (zip ? a.substr(0, a.size() - 4) : a) + ".html";
   }
-  // The folder of the pieces of any one kind, less the kind's own folder.
-  const std::string kind = ripper::PieceFolder(Mode, Game.Path, OutDir, s.BaseName, ripper::mkWav);
-  return kind.substr(0, kind.size() - std::string(ripper::KindFolder(ripper::mkWav)).size() - 1) + "index.html";
+  return ripper::GameFolder(Mode, Game.Path, OutDir, s.BaseName) + "index.html";
 }
 
 std::string GalleryIndex(const std::vector<TGalleryEntry>& Pages, ripper::TScanMode Scan) {

@@ -1,6 +1,5 @@
 #include "cli/Inspect.h"
 
-#include <algorithm>
 #include <ostream>
 
 #include "cli/Json.h"
@@ -34,15 +33,13 @@ public:
   std::vector<ripper::TPieceRecord> Pieces;
 
 private:
-  // Inside a new archive the component stores "/"; on disk the system's separator.
+  // Inside a new archive the entry's name; on disk the file's, with the system's separator.
+  // Without an output folder the paths are relative, as inside an archive.
   std::string PathOf(ripper::TMediaKind Kind, int Number) const {
-    const bool relative = FTarget.Mode == ripper::TOutputMode::omZipFile ||
-                          (FTarget.Mode == ripper::TOutputMode::omThisFolder && FTarget.OutDir.empty());
-    const std::string folder = relative ? ripper::PieceFolder(ripper::TOutputMode::omZipFile, "", "", FBase, Kind)
-                                        : ripper::PieceFolder(FTarget.Mode, FSource, FTarget.OutDir, FBase, Kind);
-    std::string path = ripper::PieceFileName(folder, FBase, Number, ripper::KindExtension(Kind));
-    if (FTarget.Mode == ripper::TOutputMode::omZipFile) std::replace(path.begin(), path.end(), '\\', '/');
-    return SystemPath(path);
+    const bool relative = FTarget.Mode == ripper::TOutputMode::omThisFolder && FTarget.OutDir.empty();
+    const ripper::TPieceNames names = ripper::PieceNames(relative ? ripper::TOutputMode::omZipFile : FTarget.Mode,
+                                                         FSource, FTarget.OutDir, FBase, Kind, Number);
+    return SystemPath(FTarget.Mode == ripper::TOutputMode::omZipFile ? names.Entry : names.File);
   }
 
   std::string FSource, FBase, FEntry;

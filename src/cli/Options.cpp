@@ -7,7 +7,6 @@
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
-#include "ripper/GameDescriptor.h"
 #include "zip/LumZip.h"
 
 namespace cli {
@@ -61,10 +60,8 @@ std::string RefusedNames(const TGameNames& Names, TNamesOnDisk Where) {
 
 std::string PlannedBaseName(const std::string& Source, const TNameOverrides& Names) {
   zip::TLumZip engine;
-  std::string name, vendor, version;
-  ripper::ReadGameDescriptor(engine, Source, name, vendor, version);
-  const TGameNames n = ToolNames(rtl::Trim(ripper::CleanNamePart(vendor)), rtl::Trim(ripper::CleanNamePart(name)),
-                                 rtl::Trim(ripper::CleanNamePart(version)), Names);
+  const ripper::TNamingStrings offered = ripper::OfferedNames(engine, Source);
+  const TGameNames n = ToolNames(offered.Vendor, offered.Name, offered.Version, Names);
   return ripper::BaseName(n.Vendor, n.Name, n.Version);
 }
 

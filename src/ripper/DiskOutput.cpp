@@ -13,7 +13,7 @@ TDiskOutput::TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string T
     : FMode(Mode), FSourcePath(std::move(SourcePath)), FThisFolder(std::move(ThisFolder)), FBase(std::move(Base)) {}
 
 void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBytes& Piece) {
-  const std::string folder = PieceFolder(FMode, FSourcePath, FThisFolder, FBase, Kind);
+  const std::string folder = PieceNames(FMode, FSourcePath, FThisFolder, FBase, Kind, Number).Folder;
   const auto [state, fresh] = FFolders.try_emplace(folder);
   TNumberLedger& numbers = state->second;
   // A folder that could not be made fails the file's creation below.
@@ -24,7 +24,7 @@ void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBy
   std::unique_ptr<rtl::TFileStream> file;
   bool folderRetried = false;
   for (int n = numbers.FirstFree(Number); !file;) {
-    std::string name = PieceFileName(folder, FBase, n, KindExtension(Kind));
+    std::string name = PieceNames(FMode, FSourcePath, FThisFolder, FBase, Kind, n).File;
     try {
       file = std::make_unique<rtl::TFileStream>(name, rtl::fmCreateNew);
       numbers.Take(n);

@@ -4,6 +4,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
+#include "ripper/GameDescriptor.h"
 
 namespace ripper {
 
@@ -12,24 +13,45 @@ std::string CleanNamePart(const std::string& S) {
   return stop == std::string::npos ? S : S.substr(0, stop);
 }
 
+TNamingStrings OfferedNames(zip::TLumZip& Engine, const std::string& SourcePath) {
+  std::string name, vendor, version;
+  ReadGameDescriptor(Engine, SourcePath, name, vendor, version);  // on failure the strings stay empty
+  return {rtl::Trim(CleanNamePart(vendor)), rtl::Trim(CleanNamePart(name)), rtl::Trim(CleanNamePart(version))};
+}
+
 std::string BaseName(const std::string& Vendor, const std::string& Name, const std::string& Version) {
   return Vendor + " - " + Name + " - " + Version;
 }
 
-std::string PieceFolder(TOutputMode Mode, const std::string& SourcePath, const std::string& ThisFolder,
-                        const std::string& Base, TMediaKind Kind) {
-  const std::string category = Base + "\\" + KindFolder(Kind) + "\\";
+std::string GameFolder(TOutputMode Mode, const std::string& SourcePath, const std::string& ThisFolder,
+                       const std::string& Base) {
+  const std::string game = Base + "\\";
   switch (Mode) {
     case TOutputMode::omSourceFolder:
-      return rtl::IncludeTrailingBackslash(rtl::ExtractFilePath(rtl::ExpandFileName(SourcePath))) + category;
-    case TOutputMode::omThisFolder: return rtl::IncludeTrailingBackslash(ThisFolder) + category;
+      return rtl::IncludeTrailingBackslash(rtl::ExtractFilePath(rtl::ExpandFileName(SourcePath))) + game;
+    case TOutputMode::omThisFolder: return rtl::IncludeTrailingBackslash(ThisFolder) + game;
     case TOutputMode::omZipFile: break;
   }
-  return category;
+  return game;
+}
+
+std::string PieceFolder(TOutputMode Mode, const std::string& SourcePath, const std::string& ThisFolder,
+                        const std::string& Base, TMediaKind Kind) {
+  return GameFolder(Mode, SourcePath, ThisFolder, Base) + KindFolder(Kind) + "\\";
 }
 
 std::string PieceFileName(const std::string& Folder, const std::string& Base, int Number, const std::string& Extension) {
   return Folder + Base + rtl::Format(" - File %.2d", Number) + Extension;
+}
+
+TPieceNames PieceNames(TOutputMode Mode, const std::string& SourcePath, const std::string& ThisFolder,
+                       const std::string& Base, TMediaKind Kind, int Number) {
+  TPieceNames n;
+  n.Folder = PieceFolder(Mode, SourcePath, ThisFolder, Base, Kind);
+  n.File = PieceFileName(n.Folder, Base, Number, KindExtension(Kind));
+  n.Entry = n.File;
+  std::replace(n.Entry.begin(), n.Entry.end(), '\\', '/');
+  return n;
 }
 
 int TNumberLedger::FirstFree(int From) const {

@@ -6,6 +6,8 @@
 
 #include "ripper/MediaKinds.h"
 
+namespace zip { class TLumZip; }
+
 namespace ripper {
 
 enum class TOutputMode { omSourceFolder = 0, omThisFolder = 1, omZipFile = 2 };
@@ -14,14 +16,34 @@ inline constexpr int MaxPieceNumber = 1000;
 
 // Cut at the first character that may not stand in a file name part: / : ; < > ? \.
 std::string CleanNamePart(const std::string& S);
+
+// The three naming strings a rip offers for confirmation.
+struct TNamingStrings {
+  std::string Vendor, Name, Version;
+};
+// The values of the archive's descriptor, each cleaned and trimmed, since they become the folder
+// and file names of every piece. Empty where the descriptor cannot be read.
+TNamingStrings OfferedNames(zip::TLumZip& Engine, const std::string& SourcePath);
 // Vendor, name and version joined by " - ".
 std::string BaseName(const std::string& Vendor, const std::string& Name, const std::string& Version);
 
-// The folder that a piece of Kind goes into, ending in a backslash. SourcePath is used in
+// The folder that holds a game's category folders, ending in a backslash. SourcePath is used in
 // omSourceFolder, ThisFolder in omThisFolder; in omZipFile the path is inside the new archive.
+std::string GameFolder(TOutputMode Mode, const std::string& SourcePath, const std::string& ThisFolder,
+                       const std::string& Base);
+// The folder that a piece of Kind goes into: its category folder in the game's folder.
 std::string PieceFolder(TOutputMode Mode, const std::string& SourcePath, const std::string& ThisFolder,
                         const std::string& Base, TMediaKind Kind);
 std::string PieceFileName(const std::string& Folder, const std::string& Base, int Number, const std::string& Extension);
+
+// Where the piece of Kind numbered Number goes.
+struct TPieceNames {
+  std::string Folder;  // ending in a backslash
+  std::string File;    // in the folder
+  std::string Entry;   // File as the new archive's component stores it (with "/"), for omZipFile
+};
+TPieceNames PieceNames(TOutputMode Mode, const std::string& SourcePath, const std::string& ThisFolder,
+                       const std::string& Base, TMediaKind Kind, int Number);
 
 // The taken numbers of one folder. A piece takes the first free number from its own upwards;
 // names of earlier pieces and earlier runs are never handed out again, however high the count has

@@ -9,7 +9,6 @@
 #include "rtl/Streams.h"
 #include "ripper/DiskOutput.h"
 #include "ripper/ExactScan.h"
-#include "ripper/GameDescriptor.h"
 #include "ripper/PieceFacts.h"
 #include "ripper/Scanner.h"
 #include "ripper/ZipOutput.h"
@@ -131,11 +130,7 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   TRipSummary local;
   TRipSummary& summary = Summary ? *Summary : local;
   summary = TRipSummary{};
-  std::string name, vendor, version;
-  ReadGameDescriptor(Engine, Request.SourcePath, name, vendor, version);  // on failure the strings stay empty
-  vendor = rtl::Trim(CleanNamePart(vendor));
-  name = rtl::Trim(CleanNamePart(name));
-  version = rtl::Trim(CleanNamePart(version));
+  auto [vendor, name, version] = OfferedNames(Engine, Request.SourcePath);
   if (!FrontEnd.ConfirmNames(vendor, name, version)) {
     summary.Cancelled = true;
     return;

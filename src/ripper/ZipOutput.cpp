@@ -20,21 +20,20 @@ void TZipOutput::Begin() {
 }
 
 void TZipOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBytes& Piece) {
-  const std::string folder = PieceFolder(TOutputMode::omZipFile, "", "", FBase, Kind);
   // Names are compared without regard to case; within one run they differ only in their number.
   const int n = FNumbers[Kind].FirstFree(Number);
-  const std::string name = PieceFileName(folder, FBase, n, KindExtension(Kind));
+  const TPieceNames names = PieceNames(TOutputMode::omZipFile, "", "", FBase, Kind, n);
   // Folders of that relative path under the current directory come along, as in any use of
   // the component; usually there are none.
-  FZip.AddFolder(folder, ".", "", true);
+  FZip.AddFolder(names.Folder, ".", "", true);
   rtl::TMemoryStream piece;
   FLastLength = Piece.Ok ? WritePiece(Kind, Piece.Data, Piece.Length, piece, FScan) : 0;
   // The name is used up even when the piece could not be read: its number stays a gap.
   FNumbers[Kind].Take(n);
   piece.SetPosition(0);
   if (Piece.Ok) {
-    FZip.AddStream(name, piece);
-    FWritten.push_back(name);
+    FZip.AddStream(names.File, piece);
+    FWritten.push_back(names.File);
   }
 }
 

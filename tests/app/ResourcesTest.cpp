@@ -5,15 +5,12 @@
 
 #include <string>
 
+#include "TestStreams.h"
+
 namespace {
 
 // The build hands us the executable's path on the build machine, reached here through Wine's Z: drive.
-std::string ProgramPath() {
-  std::string path = "Z:" VOXLET_EXE;
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
+std::string ProgramPath() { return testing_support::WindowsPath("Z:" VOXLET_EXE); }
 
 }  // namespace
 

@@ -54,15 +54,6 @@ std::string Game(const std::string& Vendor, const std::string& Name, int Variant
   return BuildZip(a);
 }
 
-std::map<std::string, std::string> Tree(const std::string& Root) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(Root)) return files;
-  for (const auto& item : fs::recursive_directory_iterator(Root))
-    if (item.is_regular_file())
-      files[fs::relative(item.path(), Root).generic_string()] = ReadFileBytes(WindowsPath(item.path().string()));
-  return files;
-}
-
 struct CliTest : ::testing::Test {
   TTempFolder Dir;
   std::string Path(const std::string& Name) { return NativePath(Dir.File(Name)); }

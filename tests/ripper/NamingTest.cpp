@@ -48,6 +48,27 @@ TEST(Naming, BaseFolderAndFileNames) {
   for (const auto& n : numbers) EXPECT_EQ(PieceFileName("", "B", n.N, ".png"), "B - File " + n.Text + ".png");
 }
 
+// The game's folder holds the category folders; in the new archive the entry's name is the file's
+// with "/", as list shows it.
+TEST(Naming, APieceNamesItsFolderFileAndArchiveEntry) {
+  const std::string base = "V - N - 1";
+  struct Case {
+    TOutputMode Mode;
+    std::string Game, File;
+  } cases[] = {
+      {TOutputMode::omSourceFolder, "C:\\Games\\V - N - 1\\", "C:\\Games\\V - N - 1\\Amr's\\V - N - 1 - File 12.amr"},
+      {TOutputMode::omThisFolder, "D:\\Out\\V - N - 1\\", "D:\\Out\\V - N - 1\\Amr's\\V - N - 1 - File 12.amr"},
+      {TOutputMode::omZipFile, "V - N - 1\\", "V - N - 1\\Amr's\\V - N - 1 - File 12.amr"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(GameFolder(c.Mode, "C:\\Games\\g.jar", "D:\\Out", base), c.Game);
+    const TPieceNames n = PieceNames(c.Mode, "C:\\Games\\g.jar", "D:\\Out", base, mkAmr, 12);
+    EXPECT_EQ(n.Folder, c.Game + "Amr's\\");
+    EXPECT_EQ(n.File, c.File);
+  }
+  EXPECT_EQ(PieceNames(TOutputMode::omZipFile, "", "", base, mkAmr, 3).Entry, "V - N - 1/Amr's/V - N - 1 - File 03.amr");
+}
+
 TEST(Naming, ALedgerNeverHandsOutATakenNumber) {
   TNumberLedger numbers;
   EXPECT_EQ(numbers.FirstFree(7), 7);

@@ -50,17 +50,6 @@ struct TGame {
   }
 };
 
-// Every file under Root, by its path relative to Root (with "/"), with its bytes.
-std::map<std::string, std::string> Tree(const std::string& Root) {
-  std::map<std::string, std::string> files;
-  const fs::path root(Root);
-  for (const auto& item : fs::recursive_directory_iterator(root)) {
-    if (!item.is_regular_file()) continue;
-    files[fs::relative(item.path(), root).generic_string()] = ReadFileBytes(WindowsPath(item.path().string()));
-  }
-  return files;
-}
-
 
 const TMediaKinds AllKinds(0xFF);
 
@@ -76,7 +65,7 @@ struct RipRunTest : ::testing::Test {
   void Rip(TMediaKinds Kinds, TOutputMode Mode = TOutputMode::omThisFolder) {
     RipRun({Source, Kinds, Mode, Out}, Engine, FrontEnd);
   }
-  std::map<std::string, std::string> Output() { return fs::exists(NativePath(Out)) ? Tree(NativePath(Out)) : decltype(Tree("")){}; }
+  std::map<std::string, std::string> Output() { return Tree(NativePath(Out)); }
 };
 
 const std::string Base = "Acme - Space Run - 1.0.2";
