@@ -58,6 +58,21 @@ std::string OpenArchive(zip::TLumZip& Engine, const std::string& Path) {
   }
 }
 
+// The archive's error and its damaged entries on Err; true when there are any.
+bool ReportFaults(const std::string& Archive, const std::string& Error,
+                  const std::vector<ripper::TEntryDamage>& Damaged, std::ostream& Err) {
+  if (!Error.empty()) Err << Archive << ": " << Error << '\n';
+  const bool damaged = ReportDamage(Archive, Damaged, Err);
+  return damaged || !Error.empty();
+}
+
+// The end of an archive's JSON object: its damaged entries and its error, where there are any.
+void JsonFaults(const std::vector<ripper::TEntryDamage>& Damaged, const std::string& Error, std::ostream& Out) {
+  if (!Damaged.empty()) Out << ",\"damaged\":" << JsonDamage(Damaged);
+  if (!Error.empty()) Out << ",\"error\":" << JsonString(Error);
+  Out << "}\n";
+}
+
 }  // namespace
 
 int Info(const std::vector<std::string>& Archives, bool Json, std::ostream& Out, std::ostream& Err) {
@@ -78,10 +93,7 @@ int Info(const std::vector<std::string>& Archives, bool Json, std::ostream& Out,
     std::string name, vendor, version;
     if (manifest && !ripper::ReadGameDescriptor(engine, path, name, vendor, version))
       error = "its manifest cannot be read";
-    if (!error.empty()) {
-      Err << Archives[i] << ": " << error << '\n';
-      status = 1;
-    }
+    if (ReportFaults(Archives[i], error, {}, Err)) status = 1;
     name = ManifestText(name);
     vendor = ManifestText(vendor);
     version = ManifestText(version);
@@ -90,8 +102,7 @@ int Info(const std::vector<std::string>& Archives, bool Json, std::ostream& Out,
       Out << "{\"file\":" << JsonString(Archives[i]) << ",\"name\":" << JsonString(name)
           << ",\"vendor\":" << JsonString(vendor) << ",\"version\":" << JsonString(version) << ",\"size\":" << size
           << ",\"entries\":" << entries << ",\"manifest\":" << (manifest ? "true" : "false");
-      if (!error.empty()) Out << ",\"error\":" << JsonString(error);
-      Out << "}\n";
+      JsonFaults({}, error, Out);
       continue;
     }
     if (i) Out << '\n';
@@ -118,11 +129,7 @@ int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, rippe
     } catch (const std::exception& e) {
       error = MessageText(e.what());
     }
-    if (!error.empty()) {
-      Err << archive << ": " << error << '\n';
-      status = 1;
-    }
-    if (ReportDamage(archive, damaged, Err)) status = 1;
+    if (ReportFaults(archive, error, damaged, Err)) status = 1;
     if (Json) {
       Out << "{\"source\":" << JsonString(archive) << ",\"base\":" << JsonString(base) << ",\"pieces\":[";
       for (size_t i = 0; i < output.Pieces.size(); ++i) {
@@ -131,9 +138,7 @@ int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, rippe
             << ",\"offset\":" << p.Offset << ",\"length\":" << p.Length << ",\"path\":" << JsonString(p.Path) << "}";
       }
       Out << "]";
-      if (!damaged.empty()) Out << ",\"damaged\":" << JsonDamage(damaged);
-      if (!error.empty()) Out << ",\"error\":" << JsonString(error);
-      Out << "}\n";
+      JsonFaults(damaged, error, Out);
       continue;
     }
     const std::string prefix = Archives.size() > 1 ? archive + "\t" : "";
@@ -153,30 +158,15 @@ int Test(const std::vector<std::string>& Archives, bool Json, std::ostream& Out,
     std::string error = OpenArchive(engine, CorePath(archive));
     try {
       rtl::TMemoryStream bytes;
-      for (; error.empty() && entries < engine.Entries().Count(); ++entries) {
-        zip::TLumZipEntriesEntry& entry = engine.Entries()[entries];
-        bytes.SetSize(0);
-        zip::TExtractCheck check;
-        try {
-          entry.ExtractToStream(bytes, check);
-        } catch (...) {
-          if (check.Fault == zip::TExtractFault::xfNone) throw;
-        }
-        if (auto damage = ripper::EntryDamage(entry, check)) damaged.push_back(std::move(*damage));
-      }
+      for (; error.empty() && entries < engine.Entries().Count(); ++entries)
+        ripper::ExtractEntry(engine.Entries()[entries], bytes, &damaged);
     } catch (const std::exception& e) {
       error = MessageText(e.what());
     }
-    if (!error.empty()) {
-      Err << archive << ": " << error << '\n';
-      status = 1;
-    }
-    if (ReportDamage(archive, damaged, Err)) status = 1;
+    if (ReportFaults(archive, error, damaged, Err)) status = 1;
     if (Json) {
       Out << "{\"source\":" << JsonString(archive) << ",\"entries\":" << entries;
-      if (!damaged.empty()) Out << ",\"damaged\":" << JsonDamage(damaged);
-      if (!error.empty()) Out << ",\"error\":" << JsonString(error);
-      Out << "}\n";
+      JsonFaults(damaged, error, Out);
     } else if (error.empty()) {
       Out << archive << ": " << entries << (entries == 1 ? " entry" : " entries") << ", "
           << (damaged.empty() ? "all whole and right" : std::to_string(damaged.size()) + " damaged") << '\n';

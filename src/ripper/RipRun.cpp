@@ -92,6 +92,19 @@ std::optional<TEntryDamage> EntryDamage(const zip::TLumZipEntriesEntry& Entry, c
   return d;
 }
 
+void ExtractEntry(zip::TLumZipEntriesEntry& Entry, rtl::TMemoryStream& Bytes, std::vector<TEntryDamage>* Damaged) {
+  Bytes.SetSize(0);
+  zip::TExtractCheck check;
+  try {
+    Entry.ExtractToStream(Bytes, check);
+  } catch (...) {
+    // Only a fault of the entry itself is passed over; anything else still ends the scan.
+    if (!Damaged || check.Fault == zip::TExtractFault::xfNone) throw;
+  }
+  if (Damaged)
+    if (auto damage = EntryDamage(Entry, check)) Damaged->push_back(std::move(*damage));
+}
+
 std::string DamageText(const TEntryDamage& Damage) {
   static constexpr const char* Words[] = {"CRC-32 mismatch", "data shorter than the size", "local header missing",
                                           "cannot be extracted", "corrupt compressed data"};
@@ -108,16 +121,7 @@ TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Outpu
   rtl::TMemoryStream entry;  // one for the whole run; it keeps its memory between entries
   for (int i = 0; i < Engine.Entries().Count(); ++i) {
     zip::TLumZipEntriesEntry& item = Engine.Entries()[i];
-    entry.SetSize(0);
-    zip::TExtractCheck check;
-    try {
-      item.ExtractToStream(entry, check);
-    } catch (...) {
-      // Only a fault of the entry itself is passed over; anything else still ends the scan.
-      if (!Damaged || check.Fault == zip::TExtractFault::xfNone) throw;
-    }
-    if (Damaged)
-      if (auto damage = EntryDamage(item, check)) Damaged->push_back(std::move(*damage));
+    ExtractEntry(item, entry, Damaged);
     entry.SetPosition(0);
     Output.BeginEntry(item);
     target.Entry = &item.CentralRecord.FileName;

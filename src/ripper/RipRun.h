@@ -10,6 +10,7 @@
 #include "ripper/MediaKinds.h"
 #include "ripper/Naming.h"
 
+namespace rtl { class TMemoryStream; }
 namespace zip {
 class TLumZip;
 class TLumZipEntriesEntry;
@@ -91,6 +92,10 @@ TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Outpu
                        TScanMode Scan = TScanMode::smSignature, std::vector<TEntryDamage>* Damaged = nullptr,
                        std::vector<TPieceRecord>* Records = nullptr);
 
+// Extracts Entry into Bytes, emptied first, checking it. With Damaged, a fault of the entry itself
+// is named there and passed over, and Bytes keeps what came out; without, and for any other
+// error, it throws.
+void ExtractEntry(zip::TLumZipEntriesEntry& Entry, rtl::TMemoryStream& Bytes, std::vector<TEntryDamage>* Damaged);
 // The damage that a checked extraction of this entry found; nothing when it came out whole and right.
 std::optional<TEntryDamage> EntryDamage(const zip::TLumZipEntriesEntry& Entry, const zip::TExtractCheck& Check);
 // "CRC-32 mismatch", "data shorter than the size" ...: the fault and its detail in words.
