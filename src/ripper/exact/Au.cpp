@@ -25,8 +25,7 @@ std::size_t FindAu(const std::uint8_t* Data, std::size_t Size, std::size_t From)
 }
 
 TRecognition RecogniseAu(const std::uint8_t* Data, std::size_t Size) {
-  if (Size < 4) return NoCandidate();
-  if (Size < HeaderLength) return Truncated(4);
+  if (const auto cut = ShortHeader(Size, HeaderLength)) return *cut;
   const std::uint32_t header = Be32(Data + 4), data = Be32(Data + 8), encoding = Be32(Data + 12),
                       rate = Be32(Data + 16), channels = Be32(Data + 20);
   if (header < HeaderLength || !KnownEncoding(encoding) || rate == 0 || rate > 1000000 || channels == 0 ||

@@ -29,8 +29,7 @@ std::size_t FindMidi(const std::uint8_t* Data, std::size_t Size, std::size_t Fro
 }
 
 TRecognition RecogniseMidi(const std::uint8_t* Data, std::size_t Size) {
-  if (Size < 4) return NoCandidate();
-  if (Size < 8) return Truncated(4);
+  if (const auto cut = ShortHeader(Size, 8)) return *cut;
   const std::uint32_t headerLength = Be32(Data + 4);
   if (headerLength < HeaderLength) return Rejected(4);
   if (Size < 8 + HeaderLength) return Truncated(4);

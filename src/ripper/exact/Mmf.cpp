@@ -21,8 +21,7 @@ std::size_t FindMmf(const std::uint8_t* Data, std::size_t Size, std::size_t From
 }
 
 TRecognition RecogniseMmf(const std::uint8_t* Data, std::size_t Size) {
-  if (Size < 4) return NoCandidate();
-  if (Size < 8) return Truncated(4);
+  if (const auto cut = ShortHeader(Size, 8)) return *cut;
   const std::uint64_t end = std::uint64_t{8} + Be32(Data + 4);
   // On failure the search goes on from the chunk that failed: the chunks before it were sound.
   std::uint64_t at = 8;

@@ -1,7 +1,9 @@
 #pragma once
-// What the sound recognisers share: their verdicts, and the four-character names of chunks.
+// What the sound recognisers share: their verdicts, the one on a short header, and the
+// four-character names of chunks.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "ripper/exact/Recognise.h"
 
@@ -11,6 +13,15 @@ inline TRecognition Accepted(std::size_t Length) { return {TVerdict::vdAccepted,
 inline TRecognition Rejected(std::size_t Resume) { return {TVerdict::vdRejected, 0, Resume}; }
 inline TRecognition Truncated(std::size_t Resume) { return {TVerdict::vdTruncated, 0, Resume}; }
 inline TRecognition NoCandidate(std::size_t Resume = 1) { return {TVerdict::vdNoCandidate, 0, Resume}; }
+
+// The verdict on a candidate of a four-byte start pattern that holds less than its first Header
+// bytes: none when the pattern itself is not whole, cut off when the rest is not; nothing when
+// they are all there.
+inline std::optional<TRecognition> ShortHeader(std::size_t Size, std::size_t Header) {
+  if (Size < 4) return NoCandidate();
+  if (Size < Header) return Truncated(4);
+  return std::nullopt;
+}
 
 // Chunk names are printable ASCII; random bytes rarely are, four in a row.
 inline bool IsChunkName(const std::uint8_t* P, std::size_t Length = 4) {
