@@ -1,6 +1,6 @@
 #pragma once
-// How the output is named: cleaned naming strings, the base name, folders per output mode, piece
-// file names and the search for a free one.
+// How the output is named: the naming strings a rip offers, the base name, folders per output
+// mode, piece file and entry names and the search for a free one.
 #include <set>
 #include <string>
 
@@ -24,6 +24,7 @@ struct TNamingStrings {
 // The values of the archive's descriptor, each cleaned and trimmed, since they become the folder
 // and file names of every piece. Empty where the descriptor cannot be read.
 TNamingStrings OfferedNames(zip::TLumZip& Engine, const std::string& SourcePath);
+
 // Vendor, name and version joined by " - ".
 std::string BaseName(const std::string& Vendor, const std::string& Name, const std::string& Version);
 

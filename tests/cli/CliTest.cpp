@@ -263,6 +263,29 @@ void ExpectedPieces(const std::string& Entry, const std::string& Signature, std:
 
 // Archives of real archivers, ripped in each mode: the pieces are exactly those a plain search of
 // unzip's bytes gives, in every mode alike.
+// The names the tool plans (the archive's file name, what list prints) are the rip's own: the
+// manifest's values cleaned and trimmed.
+TEST_F(CliTest, PlannedNamesAreTheRipsForAPaddedManifest) {
+  const std::string game = Put("space.jar", Game("  Acme: Games ", " Space Run\t", 1));
+  fs::create_directories(Path("zips"));
+  ASSERT_EQ(Cli({"rip", "-q", "-k", "png,midi", "-z", Path("zips"), game}).Status, 0);
+  zip::TLumZip made;
+  made.Open(Dir.File("zips\\Acme - Space Run - 1.0.zip"));
+  std::string entries;
+  for (int i = 0; i < made.Entries().Count(); ++i)
+    if (!made.Entries()[i].IsDirectory) entries += made.Entries()[i].CentralRecord.FileName + "\n";
+  const TResult r = Cli({"list", "-k", "png,midi", "-z", "x.zip", game});
+  std::string listed;
+  for (size_t at = 0; at < r.Out.size(); at = r.Out.find('\n', at) + 1) {
+    const size_t end = r.Out.find('\n', at);
+    listed += r.Out.substr(r.Out.rfind('\t', end) + 1, end - r.Out.rfind('\t', end));
+  }
+  const std::string base = "Acme - Space Run - 1.0";
+  EXPECT_EQ(entries, base + "/Midi's/" + base + " - File 01.mid\n" + base + "/Png's/" + base + " - File 01.png\n" +
+                         base + "/Png's/" + base + " - File 02.png\n");
+  EXPECT_EQ(listed, entries);
+}
+
 TEST_F(CliTest, RealArchiversArchivesRipTheSameInEveryMode) {
   const fs::path interop = fs::absolute("interop");
   if (!fs::exists(interop)) GTEST_SKIP() << "no interop archives were made";
