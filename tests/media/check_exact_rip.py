@@ -88,8 +88,8 @@ def compare(what, got, manifest, work, problems):
                 problems.append(f"{what}: {file} ({entry['archiver']}): {kind} {rel} not written")
             for label in r.junk:
                 problems.append(f"{what}: {file}: {kind} piece {label} is no packed file")
-            if r.extra:
-                problems.append(f"{what}: {file}: {r.extra} {kind} piece(s) run past the end of a packed file")
+            for rel in r.extra:
+                problems.append(f"{what}: {file}: the {kind} piece of {rel} runs past its end")
         unknown = got.get(base, {}).get(None, [])
         for label, _ in unknown:
             problems.append(f"{what}: {file}: a piece of no known kind: {label}")

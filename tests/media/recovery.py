@@ -13,10 +13,10 @@ def digest(data):
 
 class TRecovery:
     def __init__(self):
-        self.exact = 0       # outputs equal to a packed file
-        self.extra = 0       # outputs that start with a packed file and go on past its end
-        self.missed = []     # packed files (their labels) that no output is, nor starts with
-        self.junk = []       # outputs that are none of the above (their labels)
+        self.exact = []      # packed files (their labels) that an output equals
+        self.extra = []      # packed files that an output starts with and goes on past
+        self.missed = []     # packed files that no output is, nor starts with
+        self.junk = []       # outputs (their labels) that are none of the above
 
 
 def recover(packed, outputs):
@@ -33,8 +33,7 @@ def recover(packed, outputs):
     for label, data in outputs:
         key = digest(data)
         if left.get(key):
-            left[key].pop()
-            result.exact += 1
+            result.exact.append(left[key].pop()[0])
         else:
             rest.append((label, data))
     # Heads to look for, by length: only the lengths of files still unmatched.
@@ -50,8 +49,7 @@ def recover(packed, outputs):
                 continue
             files = by_length[n].get(digest(data[:n]))
             if files:
-                files.pop()
-                result.extra += 1
+                result.extra.append(files.pop()[0])
                 found = True
                 break
         if not found:
