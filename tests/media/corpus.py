@@ -42,8 +42,10 @@ EXTENSIONS = {"wav": ".wav", "midi": ".mid", "png": ".png", "bmp": ".bmp", "jpg"
               "amr": ".amr", "gif": ".gif", "mmf": ".mmf", "ogg": ".ogg", "au": ".au"}
 ALIASES = {"mid": "midi", "jpeg": "jpg", "smaf": "mmf", "snd": "au", "vorbis": "ogg"}
 STAMP = (2024, 5, 17, 12, 0, 0)
-# Text that no kind starts with, to keep decoys apart from each other and from real files.
-FILLER = b"this resource holds no media at all; "
+# Text that no kind starts with, to keep decoys apart from each other and from real files. Its
+# first byte is no AMR frame header either (a frame type that no mode has), so an AMR file that it
+# follows still ends where its frames do.
+FILLER = b"data of this level, and no media at all; "
 
 
 def kind_word(word):
@@ -81,8 +83,13 @@ def junk(rng, n):
     return bytes(rng.getrandbits(8) for _ in range(n))
 
 
+def open_ended(kind, data):
+    """A Sun audio file whose header leaves its size unknown runs to the end of its entry."""
+    return kind == "au" and data[8:12] == b"\xff\xff\xff\xff"
+
+
 def first_of(media, kind):
-    return next((data for k, _, data in media if k == kind), None)
+    return next((data for k, _, data in media if k == kind and not open_ended(k, data)), None)
 
 
 def decoys(rng, media):
@@ -106,8 +113,8 @@ def decoys(rng, media):
         b"XXXX" + junk(rng, 40))  # three tracks announced, one there
     add("mp3", b"\xff\xfb\x90\x64" + junk(rng, 40))  # one frame header alone
     add("mp3", b"ID3\x03\x00\x00\x00\x00\x02\x00" + junk(rng, 256) + junk(rng, 100))  # a tag before no frames
-    add("amr", b"#!AMR\n" + bytes([0x64, 0x6C, 0x74]) + junk(rng, 30))  # frame types of no mode
-    add("amr", b"#!AMR-WB\n" + bytes([0x7C, 0x74]) + junk(rng, 30))
+    add("amr", b"#!AMR\n" + bytes([0x64, 0x6C]) + junk(rng, 30))  # frame types left for future use
+    add("amr", b"#!AMR-WB\n" + bytes([0x54, 0x6C]) + junk(rng, 30))
     add("gif", b"GIF89a" + struct.pack("<HH", 16, 16) + b"\x80\x00\x00" + junk(rng, 120))
     gif = first_of(media, "gif")
     if gif:
@@ -246,7 +253,7 @@ def game(index, rng, media, scale):
     ways = ["one per entry"] + list(LAYOUTS)
     shares = {w: [] for w in ways}
     for i, f in enumerate(files):
-        shares[ways[(i + index) % len(ways)]].append(f)
+        shares["one per entry" if open_ended(f[0], f[2]) else ways[(i + index) % len(ways)]].append(f)
     for i, (kind, rel, data) in enumerate(shares["one per entry"]):
         # Half of them under a name that says nothing of what they are.
         entry = f"res/{i}{EXTENSIONS[kind]}" if i % 2 == 0 else f"r{i}"
@@ -283,7 +290,7 @@ def decoy_game(index, rng, media):
     # ...and each right before a real file of its kind, which must still be found whole.
     before = b""
     for kind, data in made:
-        real = next(((k, rel, d) for k, rel, d in media if k == kind), None)
+        real = next(((k, rel, d) for k, rel, d in media if k == kind and not open_ended(k, d)), None)
         if real is None:
             continue
         before += data + real[2] + FILLER
@@ -334,7 +341,8 @@ def seeds(out, makers):
     media = load_media(os.path.join(out, "made"), makers)
     rng = random.Random(20261224)
     inputs = [d for _, _, d in media] + [d for _, d in decoys(rng, media)]
-    inputs += [layout(rng, media) for layout in LAYOUTS.values()]
+    closed = [m for m in media if not open_ended(m[0], m[2])]
+    inputs += [layout(rng, closed) for layout in LAYOUTS.values()]
     for i, data in enumerate(inputs):
         if len(data) <= 131072:
             with open(os.path.join(out, f"seed{i:03d}"), "wb") as f:

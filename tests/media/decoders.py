@@ -36,10 +36,23 @@ def ffmpeg_decode(fmt, path):
     return None
 
 
+def midi_tracks_only(data):
+    """The file without its chunks of other names, which readers are to skip and mido does not."""
+    if data[:4] != b"MThd" or len(data) < 14:
+        return data
+    out, at = data[:8 + struct.unpack(">I", data[4:8])[0]], 8 + struct.unpack(">I", data[4:8])[0]
+    while at + 8 <= len(data):
+        end = at + 8 + struct.unpack(">I", data[at + 4:at + 8])[0]
+        if data[at:at + 4] == b"MTrk" or end > len(data):
+            out += data[at:end]
+        at = end
+    return out + data[at:]
+
+
 def check_midi(data):
     import mido
     try:
-        midi = mido.MidiFile(file=io.BytesIO(data))
+        midi = mido.MidiFile(file=io.BytesIO(midi_tracks_only(data)))
     except Exception as e:
         return f"mido: {type(e).__name__}: {e}"
     if not midi.tracks:
@@ -50,21 +63,32 @@ def check_midi(data):
     return None
 
 
+def smaf_crc(data):
+    crc = 0xFFFF
+    for b in data:
+        crc ^= b << 8
+        for _ in range(8):
+            crc = (crc << 1 ^ 0x1021) & 0xFFFF if crc & 0x8000 else crc << 1 & 0xFFFF
+    return crc ^ 0xFFFF
+
+
 def smaf_chunks(data):
     """The chunks inside a SMAF file's MMMD chunk, or a reason it is not one.
 
     SMAF's score tracks (the synthesiser's notes) have no decoder on a Debian system; ffmpeg reads
     only the PCM audio tracks. So the layout is checked here: the file chunk's size covers the
-    file, its contents-info chunk comes first, every chunk inside fits, and the chunks end where
-    the file's 2-byte CRC begins."""
+    file, its contents-info chunk comes first, every chunk inside fits, and the chunks fill the
+    file or end where its 2-byte CRC (over every byte before it) begins."""
     if len(data) < 8 or data[:4] != b"MMMD":
         return None, "no MMMD chunk"
     size = struct.unpack(">I", data[4:8])[0]
     if size + 8 != len(data):
         return None, f"MMMD size {size} for a file of {len(data)} bytes"
-    at, end, chunks = 8, len(data) - 2, []
+    at, end, chunks = 8, len(data), []
     while at < end:
         if at + 8 > end:
+            if end - at == 2 and smaf_crc(data[:at]) == struct.unpack(">H", data[at:])[0]:
+                break  # the closing CRC
             return None, f"a chunk header cut at {at}"
         name, n = data[at:at + 4], struct.unpack(">I", data[at + 4:at + 8])[0]
         if at + 8 + n > end:
