@@ -4,7 +4,6 @@
 Usage: corpus.py [--scale N] [--makers DIR] OUTDIR
        corpus.py --seeds [--makers DIR] OUTDIR
 
-
 OUTDIR/media/           the files of images.py and sounds.py (DIR, default: this script's folder)
 OUTDIR/games/*.jar      the archives, each with a manifest naming its game "Corpus NNN"
 OUTDIR/manifest.json    per archive: its game name, the media files packed in it per kind (paths
@@ -35,7 +34,6 @@ import struct
 import subprocess
 import sys
 import zipfile
-import zlib
 
 KINDS = ["wav", "midi", "png", "bmp", "jpg", "mp3", "amr", "gif", "mmf", "ogg", "au"]
 EXTENSIONS = {"wav": ".wav", "midi": ".mid", "png": ".png", "bmp": ".bmp", "jpg": ".jpg", "mp3": ".mp3",
