@@ -180,15 +180,19 @@ class TBench:
         lines.append("| time, s | | " + " | ".join(f"{tools[n][0]:.2f}" for n in names) + " |")
         lines.append("")
         ours = tools[names[0]][1]
-        better = []
+        better, level = [], []
         for n in names[2:]:  # the carvers
             for kind in kinds:
-                theirs = tools[n][1][kind]
-                if theirs["exact"] > ours[kind]["exact"]:
+                theirs, mine = tools[n][1][kind], ours[kind]
+                if theirs["exact"] > mine["exact"]:
                     better.append(f"{n} recovers more {kind} files byte-exact ({theirs['exact']} against "
-                                  f"{ours[kind]['exact']})")
-                if packed[kind] and theirs["junk"] < ours[kind]["junk"]:
-                    better.append(f"{n} writes fewer {kind} junk files ({theirs['junk']} against {ours[kind]['junk']})")
+                                  f"{mine['exact']})")
+                elif packed[kind] and theirs["exact"] == mine["exact"]:
+                    level.append(f"{n} recovers as many {kind} files byte-exact ({mine['exact']})")
+                if theirs["junk"] < mine["junk"]:
+                    better.append(f"{n} writes fewer {kind} junk files ({theirs['junk']} against {mine['junk']})")
         lines.append("Where a carver does better than the rip by structure: " +
                      ("; ".join(better) if better else "nowhere") + ".")
+        if level:
+            lines.append("Where one does as well: " + "; ".join(level) + ".")
         return lines
