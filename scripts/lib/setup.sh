@@ -12,7 +12,7 @@ voxlet_fuzz_packages=(clang-14 libclang-rt-14-dev)
 voxlet_image_packages=()
 voxlet_sound_packages=()
 # The packages' makers and checkers.
-voxlet_package_packages=()
+voxlet_package_packages=(help2man lintian icoutils man-db file)
 # The browser that opens the gallery pages.
 voxlet_gallery_packages=()
 # The decoders that check the pieces of a rip by structure (Pillow, mido, ffmpeg), and the

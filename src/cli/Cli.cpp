@@ -9,6 +9,7 @@
 #include "cli/Inspect.h"
 #include "cli/Kinds.h"
 #include "cli/Options.h"
+#include "Version.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -29,6 +30,8 @@ constexpr const char* DefaultKinds = "midi,amr,png";  // the window's defaults
 int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& Err) {
   CLI::App app{"Pulls the sounds and pictures out of Java ME game archives.", "voxlet-cli"};
   app.require_subcommand(1, 1);
+  // The tool's own version; rip's --version below is the game's, which a rip may override.
+  app.set_version_flag("--version", std::string("voxlet-cli ") + VOXLET_VERSION, "print the program's version and exit");
 
   std::vector<std::string> infoArchives;
   CLI::App* info = app.add_subcommand("info", "Name, vendor, version, size and entries of each archive");

@@ -12,6 +12,8 @@
 #include "ZipBuilder.h"
 #include "cli/Cli.h"
 #include "cli/Json.h"
+#include "Version.h"
+#include "cli/Kinds.h"
 #include "zip/LumZip.h"
 
 using namespace testing_support;
@@ -153,6 +155,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
       {"rip", "-o", "x", "-s", game},
       {"rip", "-j", "0", game},
       {"frobnicate", game},
+      {"rip", "-k", "png,mmf", game},  // a kind that only the scan by structure knows
+      {"list", "-k", "ogg", game},
   };
   for (const auto& args : cases) {
     const TResult r = Cli(args);
@@ -160,6 +164,46 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
     EXPECT_FALSE(r.Err.empty()) << ::testing::PrintToString(args);
   }
   EXPECT_EQ(Cli({"--help"}).Status, 0);
+}
+
+TEST_F(CliTest, VersionOfTheToolAndOfTheGame) {
+  // Before any subcommand --version is the tool's own; after rip it is the game's, for the names.
+  TResult r = Cli({"--version"});
+  EXPECT_EQ(r.Status, 0);
+  EXPECT_EQ(r.Out, "voxlet-cli " VOXLET_VERSION "\n");
+  const std::string game = Put("space.jar", Game("Acme", "Space Run", 1));
+  r = Cli({"rip", "-q", "--version", "9.9", "-o", Path("out"), game});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "");
+  EXPECT_TRUE(fs::exists(Path("out/Acme - Space Run - 9.9")));
+  EXPECT_EQ(Cli({"rip", "--version"}).Status, 2);  // the game's version needs a value
+}
+
+// The three kinds of the scan by structure join the groups only with --exact, so that every run
+// without it stays what it was.
+TEST(CliKinds, GroupsTakeTheKindsOfTheScanMode) {
+  using ripper::TScanMode;
+  const struct {
+    std::string List;
+    TScanMode Scan;
+    std::uint16_t Bits;  // bit N for kind N, the signature kinds in the low byte
+  } cases[] = {
+      {"all", TScanMode::smSignature, 0x00FF},    {"all", TScanMode::smExact, 0x07FF},
+      {"audio", TScanMode::smSignature, 0x0063},  {"audio", TScanMode::smExact, 0x0763},
+      {"images", TScanMode::smExact, 0x009C},     {"mmf,ogg,au", TScanMode::smExact, 0x0700},
+      {"none,png", TScanMode::smSignature, 0x0004},
+  };
+  for (const auto& c : cases) {
+    std::string error;
+    const auto kinds = cli::ParseKinds(c.List, c.Scan, error);
+    ASSERT_TRUE(kinds) << c.List << ": " << error;
+    EXPECT_EQ(kinds->Bits(), c.Bits) << c.List;
+  }
+  std::string error;
+  EXPECT_FALSE(cli::ParseKinds("wav,au", TScanMode::smSignature, error));
+  EXPECT_EQ(error, "kind 'au' needs --exact");
+  EXPECT_FALSE(cli::ParseKinds("wav,flac", TScanMode::smExact, error));
+  EXPECT_EQ(error, "unknown kind in 'wav,flac'");
 }
 
 TEST_F(CliTest, JsonAndNameOverrides) {
