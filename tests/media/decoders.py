@@ -1,5 +1,7 @@
 """Real decoders asked whether a file is what its kind says: Pillow for images, ffmpeg's demuxers
-and decoders for sounds, Python's mido for MIDI (ffmpeg has no MIDI demuxer).
+and decoders for sounds, sox for AMR (through the codec library that also encoded it: ffmpeg's
+own AMR decoders do not implement the comfort-noise frames of discontinuous transmission),
+Python's mido for MIDI (ffmpeg has no MIDI demuxer).
 
 check(kind, path) gives None when the file decodes, else what the decoder said.
 """
@@ -9,7 +11,7 @@ import subprocess
 
 IMAGE_FORMATS = {"png": "PNG", "jpg": "JPEG", "gif": "GIF", "bmp": "BMP"}
 # The demuxer each sound kind is read with, named so that a file of another format fails.
-FFMPEG_FORMATS = {"wav": "wav", "mp3": "mp3", "amr": "amr", "ogg": "ogg", "au": "au", "mmf": "mmf"}
+FFMPEG_FORMATS = {"wav": "wav", "mp3": "mp3", "ogg": "ogg", "au": "au", "mmf": "mmf"}
 
 
 def check_image(kind, data):
@@ -47,6 +49,17 @@ def midi_tracks_only(data):
             out += data[at:end]
         at = end
     return out + data[at:]
+
+
+def sox_decode(fmt, path):
+    # sox loops on some broken AMR frames instead of failing: a decode that takes this long is one.
+    try:
+        res = subprocess.run(["sox", "-V2", "-t", fmt, path, "-n"], capture_output=True, text=True, timeout=30)
+    except subprocess.TimeoutExpired:
+        return f"sox -t {fmt}: no end of decoding"
+    if res.returncode != 0 or res.stderr.strip():
+        return f"sox -t {fmt}: " + (res.stderr.strip().splitlines() or [f"exit {res.returncode}"])[-1]
+    return None
 
 
 def check_midi(data):
@@ -114,4 +127,6 @@ def check(kind, path):
         if any(c.startswith(b"ATR") for c in chunks):
             return ffmpeg_decode("mmf", path)
         return None
+    if kind == "amr":
+        return sox_decode("amr-wb" if data.startswith(b"#!AMR-WB\n") else "amr-nb", path)
     return ffmpeg_decode(FFMPEG_FORMATS[kind], path)
