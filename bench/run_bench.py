@@ -90,6 +90,10 @@ COMMANDS = [
     ("voxlet-cli rip -k all -j 1 (media corpus)", f"'{cli}' rip -q -k all -j 1 -o '{out}' '{media.games}'", None),
     ("voxlet-cli rip --exact -k all -j 1 (media corpus)",
      f"'{cli}' rip -q --exact -k all -j 1 -o '{out}' '{media.games}'", "voxlet-cli rip -k all -j 1 (media corpus)"),
+    # The same scans without writing anything: what finding the pieces costs.
+    ("voxlet-cli list -k all (media corpus)", f"'{cli}' list -k all '{media.games}'/*.jar > /dev/null", None),
+    ("voxlet-cli list --exact -k all (media corpus)", f"'{cli}' list --exact -k all '{media.games}'/*.jar > /dev/null",
+     "voxlet-cli list -k all (media corpus)"),
 ]
 
 
@@ -178,7 +182,10 @@ def main():
             "Speed of `--exact` against the signature rip, `-k all -j 1`, both in the rounds above: "
             + "; ".join(f"{label} {med[sig] / med[ex]:.2f} times as fast"
                         for label, ex, sig in (("game-like corpus", COMMANDS[8][0], COMMANDS[0][0]),
-                                               ("media corpus", COMMANDS[10][0], COMMANDS[9][0]))) + ".", ""]
+                                               ("media corpus", COMMANDS[10][0], COMMANDS[9][0]),
+                                               ("media corpus, listing only", COMMANDS[12][0], COMMANDS[11][0])))
+            + ". The rip by structure writes every packed file, the signature rip fewer (see below), and each "
+            "written file costs its creation.", ""]
     doc += media.report(recovered, KINDS)
     doc += ["", "## Micro-benchmarks (Google Benchmark, medians of 3)", "",
             "| benchmark | time | throughput |", "|---|---|---|"]
