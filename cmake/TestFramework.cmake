@@ -9,19 +9,22 @@ else()
   include(GoogleTest)
 endif()
 
-# voxlet_add_test(name SOURCES ... LIBS ...)
+# voxlet_add_test(name SOURCES ... LIBS ... [FIXTURES ...] [ENVIRONMENT ...])
 # Natively every case is its own CTest test; under Wine one process per executable keeps the run short.
+# FIXTURES names set-up steps that the test needs beside the interop archives; ENVIRONMENT adds
+# NAME=VALUE settings.
 function(voxlet_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;FIXTURES;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gtest)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  set(env "VOXLET_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  set(env "VOXLET_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${T_ENVIRONMENT})
+  set(fixtures interop ${T_FIXTURES})
   if(CMAKE_CROSSCOMPILING)
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 FIXTURES_REQUIRED interop)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 FIXTURES_REQUIRED "${fixtures}")
   else()
-    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 FIXTURES_REQUIRED interop
+    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 FIXTURES_REQUIRED "${fixtures}"
                          DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()

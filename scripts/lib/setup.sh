@@ -9,7 +9,7 @@ voxlet_windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binut
 # The fuzz targets (scripts/fuzz): libFuzzer comes with clang's runtime libraries.
 voxlet_fuzz_packages=(clang-14 libclang-rt-14-dev)
 # Real encoders and decoders of the test media: images, then sounds.
-voxlet_image_packages=()
+voxlet_image_packages=(imagemagick libjpeg-turbo-progs libimage-exiftool-perl)
 voxlet_sound_packages=()
 # The packages' makers and checkers.
 voxlet_package_packages=(help2man lintian icoutils man-db file)

@@ -10,6 +10,8 @@
 
 #include "cli/Json.h"
 #include "cli/Kinds.h"
+#include "cli/Report.h"
+#include "cli/Unicode.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "rtl/Text.h"
@@ -22,24 +24,31 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Answers the run's two questions from the command line.
+// Answers the run's two questions from the command line. Names the system cannot make end the
+// run there, before anything is written; Refusal then says why.
 class TCliFrontEnd : public ripper::TRipFrontEnd {
 public:
-  TCliFrontEnd(const TNameOverrides& Names, std::string ZipFile) : FNames(Names), FZipFile(std::move(ZipFile)) {}
+  TCliFrontEnd(const TNameOverrides& Names, std::string ZipFile, TNamesOnDisk Where)
+      : FNames(Names), FZipFile(std::move(ZipFile)), FWhere(Where) {}
   bool ConfirmNames(std::string& Vendor, std::string& Name, std::string& Version) override {
-    if (FNames.Vendor) Vendor = *FNames.Vendor;
-    if (FNames.Name) Name = *FNames.Name;
-    if (FNames.Version) Version = *FNames.Version;
-    return true;
+    const TGameNames names = ToolNames(Vendor, Name, Version, FNames);
+    FRefusal = RefusedNames(names, FWhere);
+    Vendor = names.Vendor;
+    Name = names.Name;
+    Version = names.Version;
+    return FRefusal.empty();
   }
   bool ChooseZipFile(const std::string&, std::string& FileName) override {
     FileName = FZipFile;
     return true;
   }
+  const std::string& Refusal() const noexcept { return FRefusal; }
 
 private:
   const TNameOverrides& FNames;
   std::string FZipFile;
+  TNamesOnDisk FWhere;
+  std::string FRefusal;
 };
 
 struct TJob {
@@ -52,8 +61,13 @@ struct TJob {
   std::int64_t Size = 0;
 };
 
+// Into a folder, the archives are named after their games.
+bool ZipIntoFolder(const std::vector<TJob>& Jobs, const TRipOptions& O) {
+  return O.Mode == ripper::TOutputMode::omZipFile && (Jobs.size() > 1 || rtl::DirectoryExists(CorePath(O.ZipPath)));
+}
+
 void PlanZipFiles(std::vector<TJob>& Jobs, const TRipOptions& O) {
-  const bool intoFolder = Jobs.size() > 1 || rtl::DirectoryExists(CorePath(O.ZipPath));
+  const bool intoFolder = ZipIntoFolder(Jobs, O);
   std::map<std::string, int> seen;  // base names so far, ignoring case
   for (TJob& job : Jobs) {
     if (!intoFolder) {
@@ -88,14 +102,27 @@ std::vector<std::vector<size_t>> Groups(const std::vector<TJob>& Jobs, const TRi
   return groups;
 }
 
-void RunJob(TJob& Job, const TRipOptions& O) {
+void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder) {
   if (!Job.Error.empty()) return;
   try {
     zip::TLumZip engine;
-    TCliFrontEnd frontEnd(O.Names, Job.ZipFile);
-    ripper::RipRun({Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir), O.Scan}, engine, frontEnd, &Job.Summary);
+    // A file that is no archive would rip to nothing without a word; its names mean nothing.
+    engine.Open(Job.Path);
+    if (!engine.Active()) {
+      Job.Error = "not a ZIP archive";
+      return;
+    }
+    engine.Close();
+    const TNamesOnDisk where = O.Mode != ripper::TOutputMode::omZipFile ? TNamesOnDisk::ndFolder
+                               : ZipIntoFolder                          ? TNamesOnDisk::ndFileName
+                                                                        : TNamesOnDisk::ndNone;
+    TCliFrontEnd frontEnd(O.Names, Job.ZipFile, where);
+    ripper::TRipRequest request{Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir), O.Scan};
+    request.ReportDamage = true;
+    ripper::RipRun(request, engine, frontEnd, &Job.Summary);
+    if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
   } catch (const std::exception& e) {
-    Job.Error = e.what();
+    Job.Error = MessageText(e.what());
   }
 }
 
@@ -128,6 +155,7 @@ std::string JsonLine(const TJob& Job, ripper::TScanMode Scan) {
     s += (i ? "," : "") + JsonString(SystemPath(Job.Summary.Written[i]));
   s += "]";
   if (!Job.Summary.Archive.empty()) s += ",\"archive\":" + JsonString(SystemPath(Job.Summary.Archive));
+  if (!Job.Summary.Damaged.empty()) s += ",\"damaged\":" + JsonDamage(Job.Summary.Damaged);
   if (!Job.Error.empty()) s += ",\"error\":" + JsonString(Job.Error);
   return s + "}";
 }
@@ -155,6 +183,8 @@ std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
       if (n) line += std::string(", ") + std::to_string(n) + " " + what + " (" + list + ")";
     }
   }
+  if (const size_t n = Job.Summary.Damaged.size())
+    line += ", " + std::to_string(n) + (n == 1 ? " entry" : " entries") + " damaged";
   if (!Job.Summary.Archive.empty()) line += " -> " + SystemPath(Job.Summary.Archive);
   return line;
 }
@@ -162,19 +192,26 @@ std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
 }  // namespace
 
 std::vector<std::string> CollectArchives(const std::vector<std::string>& Inputs) {
+  // The tool's text is UTF-8 on every system; the library would read a plain string on Windows
+  // in another code page.
+  const auto pathOf = [](const std::string& S) { return fs::path(std::u8string(S.begin(), S.end())); };
+  const auto textOf = [](const fs::path& P) {
+    const std::u8string u = P.u8string();
+    return std::string(u.begin(), u.end());
+  };
   std::vector<std::string> archives;
   for (const std::string& input : Inputs) {
     std::error_code ec;
-    if (!fs::is_directory(input, ec)) {
+    if (!fs::is_directory(pathOf(input), ec)) {
       archives.push_back(input);
       continue;
     }
     std::vector<std::string> found;
-    for (auto it = fs::recursive_directory_iterator(input, fs::directory_options::skip_permission_denied, ec);
+    for (auto it = fs::recursive_directory_iterator(pathOf(input), fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      if (it->is_regular_file(ec) && rtl::AnsiSameText(it->path().extension().string(), ".jar"))
-        found.push_back(it->path().string());
+      if (it->is_regular_file(ec) && rtl::AnsiSameText(textOf(it->path().extension()), ".jar"))
+        found.push_back(textOf(it->path()));
     }
     std::sort(found.begin(), found.end());
     archives.insert(archives.end(), found.begin(), found.end());
@@ -194,6 +231,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     jobs.push_back(std::move(job));
   }
   if (O.Mode == ripper::TOutputMode::omZipFile) PlanZipFiles(jobs, O);
+  const bool intoFolder = ZipIntoFolder(jobs, O);
 
   const auto groups = Groups(jobs, O);
   std::atomic<size_t> next{0};
@@ -203,7 +241,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   const auto worker = [&] {
     for (size_t g; (g = next++) < groups.size();) {
       for (size_t i : groups[g]) {
-        RunJob(jobs[i], O);
+        RunJob(jobs[i], O, intoFolder);
         if (!Progress) continue;
         std::lock_guard<std::mutex> lock(progressLock);
         ++done;
@@ -226,6 +264,8 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
       Err << job.Source << ": " << job.Error << '\n';
       status = 1;
     }
+    // The other pieces are written; the damaged entries' are what they gave.
+    if (ReportDamage(job.Source, job.Summary.Damaged, Err)) status = 1;
     if (O.Json)
       Out << JsonLine(job, O.Scan) << '\n';
     else if (!O.Quiet && job.Error.empty())

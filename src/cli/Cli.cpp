@@ -9,6 +9,7 @@
 #include "cli/Inspect.h"
 #include "cli/Kinds.h"
 #include "cli/Options.h"
+#include "cli/Unicode.h"
 #include "Version.h"
 
 #ifdef _WIN32
@@ -34,7 +35,9 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   app.set_version_flag("--version", std::string("voxlet-cli ") + VOXLET_VERSION, "print the program's version and exit");
 
   std::vector<std::string> infoArchives;
+  bool infoJson = false;
   CLI::App* info = app.add_subcommand("info", "Name, vendor, version, size and entries of each archive");
+  info->add_flag("--json", infoJson, "one JSON object per archive");
   info->add_option("ARCHIVE", infoArchives, "game archives")->required();
 
   std::vector<std::string> listArchives;
@@ -44,7 +47,23 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   CLI::App* list = app.add_subcommand("list", "The pieces a rip would write, without writing them");
   list->add_option("-k,--kinds", listKinds, "kinds to look for");
   list->add_flag("--exact", listExact, "recognise each kind by its structure (see rip --exact)");
+  TListTarget listTarget;
+  bool listBeside = false;
+  std::string listZip;
+  CLI::Option* listOut = list->add_option("-o,--out", listTarget.OutDir, "paths as rip -o DIR would make them");
+  CLI::Option* listBesideOpt = list->add_flag("-s,--beside", listBeside, "paths as rip -s would make them");
+  CLI::Option* listZipOpt = list->add_option("-z,--zip", listZip, "entry names as rip -z would make them");
+  listOut->excludes(listBesideOpt)->excludes(listZipOpt);
+  listBesideOpt->excludes(listZipOpt);
+  bool listJson = false;
+  list->add_flag("--json", listJson, "one JSON object per archive");
   list->add_option("ARCHIVE", listArchives, "game archives")->required();
+
+  std::vector<std::string> testArchives;
+  bool testJson = false;
+  CLI::App* test = app.add_subcommand("test", "Extract every entry in memory and check its size and CRC-32");
+  test->add_flag("--json", testJson, "one JSON object per archive");
+  test->add_option("ARCHIVE", testArchives, "game archives")->required();
 
   TRipOptions rip;
   std::string ripKinds = DefaultKinds;
@@ -82,7 +101,8 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   }
 
   try {
-    if (*info) return Info(infoArchives, Out);
+    if (*info) return Info(infoArchives, infoJson, Out, Err);
+    if (*test) return Test(testArchives, testJson, Out, Err);
     std::string error;
     if (*list) {
       const ripper::TScanMode scan = listExact ? ripper::TScanMode::smExact : ripper::TScanMode::smSignature;
@@ -91,7 +111,9 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
         Err << "voxlet-cli: " << error << '\n' << list->help();
         return 2;
       }
-      return List(listArchives, *kinds, scan, listNames, Out, Err);
+      listTarget.Mode = OutputMode(listBeside, static_cast<bool>(*listZipOpt));
+      listTarget.OutDir = CorePath(listTarget.OutDir);
+      return List(listArchives, *kinds, scan, listNames, listTarget, listJson, Out, Err);
     }
     rip.Scan = ripExact ? ripper::TScanMode::smExact : ripper::TScanMode::smSignature;
     const auto kinds = ParseKinds(ripKinds, rip.Scan, error);
@@ -100,16 +122,14 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
       return 2;
     }
     rip.Kinds = *kinds;
-    rip.Mode = *zipOpt ? ripper::TOutputMode::omZipFile
-               : beside ? ripper::TOutputMode::omSourceFolder
-                        : ripper::TOutputMode::omThisFolder;
+    rip.Mode = OutputMode(beside, static_cast<bool>(*zipOpt));
     if (*vendorOpt) rip.Names.Vendor = vendor;
     if (*nameOpt) rip.Names.Name = name;
     if (*versionOpt) rip.Names.Version = version;
     const bool progress = !rip.Quiet && &Err == &std::cerr && VOXLET_ISATTY(2);
     return RipBatch(rip, Out, Err, progress);
   } catch (const std::exception& e) {
-    Err << "voxlet-cli: " << e.what() << '\n';
+    Err << "voxlet-cli: " << MessageText(e.what()) << '\n';
     return 1;
   }
 }

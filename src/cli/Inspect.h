@@ -7,10 +7,21 @@
 
 namespace cli {
 
-// info: the descriptor, size and entry count of each archive. 1 when a descriptor was not read.
-int Info(const std::vector<std::string>& Archives, std::ostream& Out);
-// list: the pieces a rip would write, one line each. 1 when an archive could not be read.
+// Where list puts the paths it prints: the output options of rip.
+struct TListTarget {
+  ripper::TOutputMode Mode = ripper::TOutputMode::omThisFolder;
+  std::string OutDir;  // of omThisFolder; empty for paths relative to the output folder
+};
+
+// info: the descriptor, size and entry count of each archive. An archive without a manifest
+// shows empty fields and says so; 1 when a file could not be read as an archive.
+int Info(const std::vector<std::string>& Archives, bool Json, std::ostream& Out, std::ostream& Err);
+// list: the pieces a rip would write, one line each, with the paths the output would give them.
+// 1 when an archive could not be read or an entry is damaged.
 int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, ripper::TScanMode Scan,
-         const TNameOverrides& Names, std::ostream& Out, std::ostream& Err);
+         const TNameOverrides& Names, const TListTarget& Target, bool Json, std::ostream& Out, std::ostream& Err);
+// test: every entry extracted in memory and checked against its record. 1 when any was damaged
+// or an archive could not be read.
+int Test(const std::vector<std::string>& Archives, bool Json, std::ostream& Out, std::ostream& Err);
 
 }  // namespace cli

@@ -1,32 +1,30 @@
 #include "cli/Json.h"
 
+#include <cstdint>
 #include <cstdio>
+
+#include "cli/Unicode.h"
 
 namespace cli {
 
-namespace {
-
-// The code points of Windows-1252's 0x80-0x9F; the rest of the upper half is Latin-1.
-constexpr unsigned short High[32] = {0x20AC, 0x81,   0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x8D,   0x017D, 0x8F,
-                                     0x90,   0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x9D,   0x017E, 0x0178};
-
-}  // namespace
-
-std::string JsonString(const std::string& Ansi) {
+std::string JsonString(const std::string& Text) {
   std::string out = "\"";
-  for (unsigned char c : Ansi) {
+  const auto escape = [&out](std::uint32_t Code) {
+    char buf[12];
+    std::snprintf(buf, sizeof buf, "\\u%04x", Code);
+    out += buf;
+  };
+  for (char32_t c : CodePoints(Text)) {
     if (c == '"' || c == '\\') {
       out += '\\';
       out += static_cast<char>(c);
     } else if (c >= 0x20 && c < 0x7F) {
       out += static_cast<char>(c);
+    } else if (c < 0x10000) {
+      escape(c);
     } else {
-      const unsigned code = c >= 0x80 && c < 0xA0 ? High[c - 0x80] : c;
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", code);
-      out += buf;
+      escape(0xD800 + ((c - 0x10000) >> 10));
+      escape(0xDC00 + ((c - 0x10000) & 0x3FF));
     }
   }
   return out + "\"";

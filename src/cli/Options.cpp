@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "cli/Unicode.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "ripper/GameDescriptor.h"
 #include "zip/LumZip.h"
@@ -24,14 +27,57 @@ std::string SystemPath(const std::string& Path) {
 #endif
 }
 
+TGameNames ToolNames(const std::string& Vendor, const std::string& Name, const std::string& Version,
+                     const TNameOverrides& Overrides) {
+  return {Overrides.Vendor.value_or(ManifestText(Vendor)), Overrides.Name.value_or(ManifestText(Name)),
+          Overrides.Version.value_or(ManifestText(Version))};
+}
+
+namespace {
+
+std::string Shown(char C) {
+  const auto c = static_cast<unsigned char>(C);
+  if (c < 0x20 || c == 0x7F) return rtl::Format("the control character 0x%.2X", c);
+  return std::string(c == ' ' ? "a space" : "'" + std::string(1, C) + "'");
+}
+
+}  // namespace
+
+std::string RefusedNames(const TGameNames& Names, TNamesOnDisk Where) {
+  if (Where == TNamesOnDisk::ndNone) return {};
+  const struct {
+    const char* What;
+    const std::string& Value;
+    const char* Option;
+  } parts[] = {{"vendor", Names.Vendor, "--vendor"}, {"name", Names.Name, "--name"}, {"version", Names.Version, "--version"}};
+  for (const auto& part : parts) {
+    const auto refusal = rtl::RefusedInName(part.Value);
+    if (refusal && !refusal->AtEnd)
+      return "the " + std::string(part.What) + " '" + part.Value + "' holds " + Shown(part.Value[refusal->Position]) +
+             ", which a file name may not hold here; choose another with " + part.Option;
+  }
+  if (Where != TNamesOnDisk::ndFolder) return {};
+  // The version ends the folder's name, or its separator does when the version is empty.
+  const std::string base = ripper::BaseName(Names.Vendor, Names.Name, Names.Version);
+  const auto refusal = rtl::RefusedInName(base);
+  if (!refusal) return {};
+  return "the folder name '" + base + "' ends in " + Shown(base[refusal->Position]) +
+         ", which a folder name may not end in here; choose " + (Names.Version.empty() ? "a" : "another") +
+         " version with --version";
+}
+
 std::string PlannedBaseName(const std::string& Source, const TNameOverrides& Names) {
   zip::TLumZip engine;
   std::string name, vendor, version;
   ripper::ReadGameDescriptor(engine, Source, name, vendor, version);
-  vendor = Names.Vendor.value_or(rtl::Trim(ripper::CleanNamePart(vendor)));
-  name = Names.Name.value_or(rtl::Trim(ripper::CleanNamePart(name)));
-  version = Names.Version.value_or(rtl::Trim(ripper::CleanNamePart(version)));
-  return ripper::BaseName(vendor, name, version);
+  const TGameNames n = ToolNames(rtl::Trim(ripper::CleanNamePart(vendor)), rtl::Trim(ripper::CleanNamePart(name)),
+                                 rtl::Trim(ripper::CleanNamePart(version)), Names);
+  return ripper::BaseName(n.Vendor, n.Name, n.Version);
+}
+
+ripper::TOutputMode OutputMode(bool Beside, bool Zip) {
+  return Zip ? ripper::TOutputMode::omZipFile : Beside ? ripper::TOutputMode::omSourceFolder
+                                                       : ripper::TOutputMode::omThisFolder;
 }
 
 }  // namespace cli

@@ -26,10 +26,26 @@ struct TRipOptions {
   bool Json = false;
 };
 
+// The naming strings a rip of the tool uses: the descriptor's cleaned values in UTF-8, or the
+// overrides.
+struct TGameNames {
+  std::string Vendor, Name, Version;
+};
+TGameNames ToolNames(const std::string& Vendor, const std::string& Name, const std::string& Version,
+                     const TNameOverrides& Overrides);
+// Where the names show on disk: not at all (inside an archive saved under a name of the user's),
+// in a file name (<base>.zip), or as the folder of the category folders.
+enum class TNamesOnDisk { ndNone, ndFileName, ndFolder };
+// Why the system cannot make the folders and files these names give, naming the option that
+// chooses another; empty when it can.
+std::string RefusedNames(const TGameNames& Names, TNamesOnDisk Where);
+
 // A path as the operating system gives it, in the core's form (backslashes), and back.
 std::string CorePath(const std::string& Path);
 std::string SystemPath(const std::string& Path);
 // The descriptor's cleaned values with the overrides applied: what the dialog would end with.
 std::string PlannedBaseName(const std::string& Source, const TNameOverrides& Names);
+// An output option of rip and list, as the options give it.
+ripper::TOutputMode OutputMode(bool Beside, bool Zip);
 
 }  // namespace cli

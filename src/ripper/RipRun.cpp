@@ -4,6 +4,7 @@
 #include <limits>
 #include <memory>
 
+#include "rtl/Exceptions.h"
 #include "rtl/Paths.h"
 #include "rtl/Streams.h"
 #include "ripper/DiskOutput.h"
@@ -46,14 +47,61 @@ void RipEntry(rtl::TMemoryStream& Entry, TKindSet Kinds, TScanMode Scan, TPieceO
 
 }  // namespace
 
-TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output, TScanMode Scan) {
+std::optional<TEntryDamage> EntryDamage(const zip::TLumZipEntriesEntry& Entry, const zip::TExtractCheck& Check) {
+  const zip::TCentralDirectoryFile& c = Entry.CentralRecord;
+  TEntryDamage d;
+  d.Entry = c.FileName;
+  switch (Check.Fault) {
+    case zip::TExtractFault::xfNone: return std::nullopt;
+    case zip::TExtractFault::xfCrcMismatch:
+      d.Fault = TEntryFault::efCrcMismatch;
+      d.Detail = rtl::Format("the bytes give %.8x, the record says %.8x", Check.Crc32, c.Crc32);
+      break;
+    case zip::TExtractFault::xfShortData:
+      d.Fault = TEntryFault::efShortData;
+      d.Detail = std::to_string(Check.Produced) + " of " + std::to_string(c.UncompressedSize) + " bytes";
+      break;
+    case zip::TExtractFault::xfLocalHeaderMissing:
+      d.Fault = TEntryFault::efLocalHeaderMissing;
+      d.Detail = "none at offset " + std::to_string(c.RelativeOffsetOfLocalHeader);
+      break;
+    case zip::TExtractFault::xfUnsupportedMethod:
+      d.Fault = TEntryFault::efUnsupportedMethod;
+      d.Detail = Entry.Encrypted ? "encrypted" : "method " + std::to_string(c.CompressionMethod);
+      break;
+    case zip::TExtractFault::xfBadData:
+      d.Fault = TEntryFault::efBadData;
+      d.Detail = Check.Detail;
+      break;
+  }
+  return d;
+}
+
+std::string DamageText(const TEntryDamage& Damage) {
+  static constexpr const char* Words[] = {"CRC-32 mismatch", "data shorter than the size", "local header missing",
+                                          "cannot be extracted", "corrupt compressed data"};
+  std::string s = Words[static_cast<int>(Damage.Fault)];
+  if (!Damage.Detail.empty()) s += " (" + Damage.Detail + ")";
+  return s;
+}
+
+TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output, TScanMode Scan,
+                       std::vector<TEntryDamage>* Damaged) {
   TKindCounts count{};
   Output.SetScanMode(Scan);
   rtl::TMemoryStream entry;  // one for the whole run; it keeps its memory between entries
   for (int i = 0; i < Engine.Entries().Count(); ++i) {
     zip::TLumZipEntriesEntry& item = Engine.Entries()[i];
     entry.SetSize(0);
-    item.ExtractToStream(entry);
+    zip::TExtractCheck check;
+    try {
+      item.ExtractToStream(entry, check);
+    } catch (...) {
+      // Only a fault of the entry itself is passed over; anything else still ends the scan.
+      if (!Damaged || check.Fault == zip::TExtractFault::xfNone) throw;
+    }
+    if (Damaged)
+      if (auto damage = EntryDamage(item, check)) Damaged->push_back(std::move(*damage));
     entry.SetPosition(0);
     Output.BeginEntry(item);
     RipEntry(entry, Kinds, Scan, Output, count);
@@ -96,7 +144,8 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   }
   TPieceOutput& output = toZip ? static_cast<TPieceOutput&>(*zipOutput) : *diskOutput;
   try {
-    const TKindCounts counts = RipEntries(Engine, Request.Kinds, output, Request.Scan);
+    const TKindCounts counts =
+        RipEntries(Engine, Request.Kinds, output, Request.Scan, Request.ReportDamage ? &summary.Damaged : nullptr);
     summary.Pieces = counts.Pieces;
     summary.Rejected = counts.Rejected;
     summary.Truncated = counts.Truncated;

@@ -3,13 +3,18 @@
 // source archive scanned for the chosen kinds, and every piece written to the chosen output.
 // The run touches no window; it asks its front end for the two things only a user can answer.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ripper/MediaKinds.h"
 #include "ripper/Naming.h"
 
-namespace zip { class TLumZip; }
+namespace zip {
+class TLumZip;
+class TLumZipEntriesEntry;
+struct TExtractCheck;
+}  // namespace zip
 
 namespace ripper {
 
@@ -19,6 +24,9 @@ struct TRipRequest {
   TOutputMode Mode = TOutputMode::omSourceFolder;
   std::string OutputFolder;  // the folder of omThisFolder
   TScanMode Scan = TScanMode::smSignature;
+  // Damaged entries go into the summary, and one that cannot be extracted at all is ripped for
+  // what it gave instead of ending the run.
+  bool ReportDamage = false;
 };
 
 class TRipFrontEnd {
@@ -37,10 +45,11 @@ struct TKindCounts {
 };
 
 // What went wrong with one entry of the source archive; the run rips what it has of it.
-enum class TEntryFault : std::uint8_t { efCrcMismatch, efShortData, efLocalHeaderMissing, efUnsupportedMethod };
+enum class TEntryFault : std::uint8_t { efCrcMismatch, efShortData, efLocalHeaderMissing, efUnsupportedMethod, efBadData };
 struct TEntryDamage {
   std::string Entry;
   TEntryFault Fault = TEntryFault::efCrcMismatch;
+  std::string Detail;  // what was found against what the record says, in words
 };
 
 // One piece written: where it came from and where it went.
@@ -71,8 +80,15 @@ class TPieceOutput;
 void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd, TRipSummary* Summary = nullptr);
 
 // The scan of an open archive: every entry in directory order, every kind of the set in kind
-// order, every piece handed to Output. The signature scan knows only the signature kinds.
+// order, every piece handed to Output. The signature scan knows only the signature kinds. With
+// Damaged, each entry that did not come out whole and right is named there, and one that cannot
+// be extracted at all is scanned for what it gave; without, its error ends the scan.
 TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output,
-                       TScanMode Scan = TScanMode::smSignature);
+                       TScanMode Scan = TScanMode::smSignature, std::vector<TEntryDamage>* Damaged = nullptr);
+
+// The damage that a checked extraction of this entry found; nothing when it came out whole and right.
+std::optional<TEntryDamage> EntryDamage(const zip::TLumZipEntriesEntry& Entry, const zip::TExtractCheck& Check);
+// "CRC-32 mismatch", "data shorter than the size" ...: the fault and its detail in words.
+std::string DamageText(const TEntryDamage& Damage);
 
 }  // namespace ripper

@@ -1,6 +1,8 @@
 #pragma once
 // What the program asks of the file system. Paths are Windows paths; each back end maps them.
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rtl {
@@ -21,6 +23,16 @@ struct TFileInfo {
   std::int64_t Size = 0;
   double Time = 0;         // last modification, local time
 };
+
+// Why a name part (one folder or file name, no separators) cannot be made as it stands: the
+// character at Position is one the system's names may not hold, or, with AtEnd, one they may
+// not end in (the system would drop it).
+struct TNameRefusal {
+  std::size_t Position = 0;
+  bool AtEnd = false;
+};
+// Nothing when the system takes Part as a name as it stands.
+std::optional<TNameRefusal> RefusedInName(const std::string& Part);
 
 // Looks one file or folder up by its exact path. False when there is none.
 bool FindFile(const std::string& Path, TFileInfo& Info);

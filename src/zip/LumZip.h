@@ -38,6 +38,22 @@ inline constexpr std::uint32_t DroppedEntry = 0xFFFFFFFFu;
 // Change codes of OnZipChange.
 enum : std::int32_t { zcClosed = 0, zcOpened = 1, zcAdded = 2, zcRemoved = 3 };
 
+// What a checked extraction found of an entry's bytes, measured against its central record.
+enum class TExtractFault : std::uint8_t {
+  xfNone,
+  xfCrcMismatch,         // all the bytes came, but their CRC-32 is not the recorded one
+  xfShortData,           // fewer bytes than the recorded size
+  xfLocalHeaderMissing,  // nothing to extract: no local header where the record points
+  xfUnsupportedMethod,   // a method (or an encryption) the component cannot extract
+  xfBadData,             // the codec found the compressed data corrupt
+};
+struct TExtractCheck {
+  TExtractFault Fault = TExtractFault::xfNone;
+  std::int64_t Produced = 0;  // the bytes the entry gave
+  std::uint32_t Crc32 = 0;    // of those bytes, once all of them came
+  std::string Detail;         // the codec's account of corrupt data
+};
+
 // One entry of the directory. It holds no file data: data are read from the archive when needed.
 class TLumZipEntriesEntry {
 public:
@@ -55,6 +71,9 @@ public:
 
   // Writes the uncompressed bytes at the stream's position, or nothing.
   void ExtractToStream(rtl::TStream& Stream);
+  // The same, writing and raising exactly the same, and saying in Check whether the bytes came out
+  // whole and right. Check is filled before anything is raised.
+  void ExtractToStream(rtl::TStream& Stream, TExtractCheck& Check);
   // Writes the file data as kept in the archive (deflate data behind a zlib header); returns
   // the bytes written, 0 when the local header is missing.
   std::int32_t GetCompressedData(rtl::TStream& Stream);
@@ -65,6 +84,8 @@ public:
   void DeriveFromCentralRecord();
 
 private:
+  void Extract(rtl::TStream& Stream, TExtractCheck* Check);
+
   TLumZipEntries& FOwner;
 };
 

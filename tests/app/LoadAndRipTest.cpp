@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <filesystem>
 #include <functional>
 
 #include "TestFiles.h"
+#include "ZipBuilder.h"
 #include "app/GuiSupport.h"
 #include "app/Main.h"
 #include "forms/Application.h"
@@ -230,5 +233,63 @@ TEST(Rip, MissingSourceReportsTheErrorAndTheProgramGoesOn) {
   EXPECT_TRUE(IsWindowEnabled(f.Handle()));
   Click(f, "BtnNone");
   EXPECT_FALSE(f.Control<TCheckBox>("ChkMID").Checked());
+  Click(f, "RadZip");
+}
+
+// Entries that do not come out whole and right are ripped as they come out, without a word at the
+// end; one that cannot be extracted at all still ends the run with the error report.
+TEST(Rip, DamagedEntriesRipAsTheyComeOutAndOnlyAnUnextractableOneIsReported) {
+  TFrmMain& f = SharedMain();
+  TTempFolder folder;
+  const std::string out = folder.File("out");
+  const std::string changed = "MThd" + std::string(40, 'm') + "\xFF\x2F";
+  const std::string png = "\x89PNG" + std::string(40, 'p');
+  const struct {
+    const char* Name;
+    bool Unextractable;  // an entry of a method the component does not know comes last
+    std::string Message;
+  } cases[] = {{"damaged entries only", false, ""}, {"and then one that cannot be extracted", true,
+                                                     "Cannot process this file: odd.bin "}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    testing_support::TFixtureArchive a;
+    a.Entries.push_back({.Name = "META-INF/MANIFEST.MF",
+                         .Data = "Manifest-Version: 1.0\nMIDlet-Name: Hurt\nMIDlet-Vendor: Acme\nMIDlet-Version: 1\n"});
+    a.Entries.push_back({.Name = "crc.bin", .Data = changed + '\x00', .Method = 0});
+    a.Entries.push_back({.Name = "short.bin", .Data = png, .Method = 8, .UncompressedSizeOverride = 999});
+    a.Entries.push_back({.Name = "gone.bin", .Data = png, .Method = 8, .OmitLocalHeader = true});
+    a.Entries.push_back({.Name = "good.bin", .Data = png, .Method = 8});
+    if (c.Unextractable) a.Entries.push_back({.Name = "odd.bin", .Data = png, .Method = 14});
+    std::string zip = testing_support::BuildZip(a);
+    zip[zip.find(changed) + 10] = 'M';  // the CRC-32 no longer matches
+    const std::string game = folder.File(c.Unextractable ? "odd.jar" : "hurt.jar");
+    testing_support::WriteFile(game, zip);
+    f.Control<TEdit>("EdtSrc").SetText(game);
+    Click(f, "BtnBoth");
+    Click(f, "RadSpecify");
+    f.Control<TEdit>("EdtSpecify").SetText(out + (c.Unextractable ? "2" : "1"));
+    std::atomic<bool> done{false};
+    std::string message;
+    TRobot robot([&](TRobot& r) {
+      AnswerNames(r);
+      HWND box = nullptr;
+      r.WaitUntil([&] { return done || (box = FindWindowA("#32770", "Voxlet")) != nullptr; }, "the run's end");
+      if (!box) return;
+      message = WindowText(GetDlgItem(box, 0xFFFF));
+      PostMessageA(box, WM_COMMAND, IDOK, 0);
+    });
+    Click(f, "BtnGO");
+    done = true;
+    ASSERT_EQ(robot.Finish(), "");
+    EXPECT_EQ(message, c.Message);
+    // The changed entry's MIDI as it came out, the whole entry's PNG; nothing of the others.
+    const std::string base = out + (c.Unextractable ? "2" : "1") + "\\Acme - Hurt - 1\\";
+    EXPECT_EQ(testing_support::ReadFile(base + "Midi's\\Acme - Hurt - 1 - File 01.mid"),
+              std::string(changed).replace(10, 1, "M") + '\x00');
+    EXPECT_EQ(testing_support::ReadFile(base + "Png's\\Acme - Hurt - 1 - File 01.png"), png);
+    int files = 0;
+    for (const auto& item : std::filesystem::recursive_directory_iterator(base)) files += item.is_regular_file();
+    EXPECT_EQ(files, 2);
+  }
   Click(f, "RadZip");
 }

@@ -21,6 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+const std::string Sep = "\\";
+#else
+const std::string Sep = "/";
+#endif
+
 struct TResult {
   int Status;
   std::string Out, Err;
@@ -85,10 +91,10 @@ TEST_F(CliTest, ListShowsWhatARipWouldWriteAndWritesNothing) {
   const TResult r = Cli({"list", "-k", "png,midi", game});
   EXPECT_EQ(r.Status, 0) << r.Err;
   const std::string base = "Acme - Space Run - 1.0";
-  // Kind order within an entry; lengths as cut, before any trim.
-  EXPECT_EQ(r.Out, "midi\tres/media.bin\t46\t49\t" + base + "\\Midi's\\" + base + " - File 01.mid\n" +
-                       "png\tres/media.bin\t0\t95\t" + base + "\\Png's\\" + base + " - File 01.png\n" +
-                       "png\tres/more.bin\t0\t6\t" + base + "\\Png's\\" + base + " - File 02.png\n");
+  // Kind order within an entry; lengths as cut, before any trim; paths under the output folder.
+  EXPECT_EQ(r.Out, "midi\tres/media.bin\t46\t49\t" + base + Sep + "Midi's" + Sep + base + " - File 01.mid\n" +
+                       "png\tres/media.bin\t0\t95\t" + base + Sep + "Png's" + Sep + base + " - File 01.png\n" +
+                       "png\tres/more.bin\t0\t6\t" + base + Sep + "Png's" + Sep + base + " - File 02.png\n");
   EXPECT_EQ(Tree(NativePath(Dir.Path())).size(), 1u);  // only the archive
 }
 
@@ -211,12 +217,7 @@ TEST_F(CliTest, JsonAndNameOverrides) {
   const TResult r = Cli({"rip", "--json", "-k", "amr,wav", "--vendor", "Me", "-o", Path("out"), game});
   EXPECT_EQ(r.Status, 0) << r.Err;
   const std::string base = "Me - Space Run - 1.0";
-#ifdef _WIN32
-  const std::string sep = "\\";
-#else
-  const std::string sep = "/";
-#endif
-  const std::string written = Path("out") + sep + base + sep + "Amr's" + sep + base + " - File 01.amr";
+  const std::string written = Path("out") + Sep + base + Sep + "Amr's" + Sep + base + " - File 01.amr";
   EXPECT_EQ(r.Out, "{\"source\":" + cli::JsonString(game) + ",\"base\":\"" + base +
                        "\",\"pieces\":{\"wav\":0,\"midi\":0,\"png\":0,\"bmp\":0,\"jpg\":0,\"mp3\":0,\"amr\":1,\"gif\":0},"
                        "\"written\":[" + cli::JsonString(written) + "]}\n");
@@ -333,4 +334,188 @@ TEST_F(CliTest, RealArchiversArchivesRipTheSameInEveryMode) {
     EXPECT_TRUE(inZip == want);
   }
   EXPECT_GE(archives, 8);
+}
+
+namespace {
+
+// A game whose middle entry is damaged in one way, between two whole ones.
+struct TDamageCase {
+  const char* Fault;   // as --json names it
+  const char* Reason;  // as the message begins
+  TFixtureEntry Entry;
+  bool FlipByte = false;  // change a byte of the stored data after building
+};
+
+std::string DamagedGame(const TDamageCase& C) {
+  TFixtureArchive a;
+  a.Entries.push_back({.Name = "META-INF/MANIFEST.MF",
+                       .Data = "Manifest-Version: 1.0\nMIDlet-Name: Hurt\nMIDlet-Vendor: Acme\nMIDlet-Version: 1.0\n"});
+  a.Entries.push_back({.Name = "res/before.bin", .Data = "\x89PNG" + std::string(30, 'b')});
+  a.Entries.push_back(C.Entry);
+  a.Entries.push_back({.Name = "res/after.bin", .Data = "#!AMR\n" + std::string(30, 'a'), .Method = 0});
+  std::string zip = BuildZip(a);
+  if (C.FlipByte) zip[zip.find(C.Entry.Data) + 10] ^= 0x01;
+  return zip;
+}
+
+const std::string Damaged = "\x89PNG" + std::string(300, 'd');
+
+const std::vector<TDamageCase> DamageCases = {
+    {"crc-mismatch", "CRC-32 mismatch", {.Name = "res/hurt.bin", .Data = Damaged, .Method = 0}, true},
+    {"short-data", "data shorter than the size",
+     {.Name = "res/hurt.bin", .Data = Damaged, .Method = 8, .UncompressedSizeOverride = 1000}},
+    {"local-header-missing", "local header missing",
+     {.Name = "res/hurt.bin", .Data = Damaged, .Method = 8, .OmitLocalHeader = true}},
+    {"unsupported-method", "cannot be extracted (method 14)", {.Name = "res/hurt.bin", .Data = Damaged, .Method = 14}},
+};
+
+}  // namespace
+
+TEST_F(CliTest, DamagedEntriesAreNamedByRipListAndTest) {
+  const std::string base = "Acme - Hurt - 1.0";
+  for (const TDamageCase& c : DamageCases) {
+    SCOPED_TRACE(c.Fault);
+    const std::string game = Put(std::string(c.Fault) + ".jar", DamagedGame(c));
+    const std::string line = game + ": res/hurt.bin: " + c.Reason;
+    const std::string json = "{\"entry\":\"res/hurt.bin\",\"fault\":\"" + std::string(c.Fault) + "\",\"reason\":\"" + c.Reason;
+    const std::string out = Path(std::string(c.Fault) + "-out");
+
+    TResult r = Cli({"rip", "-k", "png,amr", "-o", out, game});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind(line, 0), 0u) << r.Err;
+    EXPECT_EQ(std::count(r.Err.begin(), r.Err.end(), '\n'), 1) << r.Err;
+    EXPECT_NE(r.Out.find(", 1 entry damaged"), std::string::npos) << r.Out;
+    // The whole entries' pieces are written, the damaged one's as far as it came out.
+    const auto files = Tree(out + "/" + base);
+    EXPECT_EQ(files.at("Png's/" + base + " - File 01.png"), "\x89PNG" + std::string(30, 'b'));
+    EXPECT_EQ(files.at("Amr's/" + base + " - File 01.amr"), "#!AMR\n" + std::string(30, 'a'));
+    EXPECT_EQ(files.size(), std::string(c.Fault) == "crc-mismatch" ? 3u : 2u);
+
+    r = Cli({"rip", "--json", "-k", "png", "-z", Path(std::string(c.Fault) + ".zip"), game});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Out.find(",\"damaged\":[" + json), std::string::npos) << r.Out;
+
+    r = Cli({"list", "-k", "png,amr", game});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind(line, 0), 0u) << r.Err;
+    EXPECT_NE(r.Out.find("res/before.bin"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("res/after.bin"), std::string::npos) << r.Out;
+    r = Cli({"list", "--json", game});
+    EXPECT_NE(r.Out.find(",\"damaged\":[" + json), std::string::npos) << r.Out;
+
+    r = Cli({"test", game});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err.rfind(line, 0), 0u) << r.Err;
+    EXPECT_EQ(r.Out, game + ": 4 entries, 1 damaged\n");
+    r = Cli({"test", "--json", game});
+    EXPECT_EQ(r.Out.rfind("{\"source\":" + cli::JsonString(game) + ",\"entries\":4,\"damaged\":[" + json, 0), 0u) << r.Out;
+  }
+  // Whole archives test clean; a file that is no archive is named with the reason.
+  const std::string good = Put("good.jar", Game("Acme", "Good", 1));
+  const std::string text = Put("notes.jar", "just some text, not an archive");
+  TResult r = Cli({"test", good});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, good + ": 3 entries, all whole and right\n");
+  r = Cli({"rip", "-q", "-o", Path("text-out"), text});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, text + ": not a ZIP archive\n");
+  r = Cli({"test", "--json", good, text});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, text + ": not a ZIP archive\n");
+  EXPECT_EQ(r.Out, "{\"source\":" + cli::JsonString(good) + ",\"entries\":3}\n{\"source\":" + cli::JsonString(text) +
+                       ",\"entries\":0,\"error\":\"not a ZIP archive\"}\n");
+}
+
+TEST_F(CliTest, InfoOnArchivesWithoutADescriptor) {
+  TFixtureArchive bare;
+  bare.Entries.push_back({.Name = "res/a.png", .Data = "\x89PNG"});
+  const std::string noManifest = Put("bare.jar", BuildZip(bare));
+  const std::string empty = Put("empty.jar", BuildZip({}));
+  const std::string text = Put("text.jar", "not an archive at all");
+  for (const auto& [file, entries] : {std::pair{noManifest, 1}, {empty, 0}}) {
+    const TResult r = Cli({"info", file});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Err, "");
+    EXPECT_EQ(r.Out, "File: " + file + "\nName: \nVendor: \nVersion: \nSize: " + std::to_string(fs::file_size(file)) +
+                         "\nEntries: " + std::to_string(entries) + "\nThe archive has no manifest (META-INF/MANIFEST.MF).\n");
+  }
+  TResult r = Cli({"info", text});
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, text + ": not a ZIP archive\n");
+  r = Cli({"info", "--json", noManifest, Put("game.jar", Game("Acme", "Space Run", 1))});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, "{\"file\":" + cli::JsonString(noManifest) + ",\"name\":\"\",\"vendor\":\"\",\"version\":\"\",\"size\":" +
+                       std::to_string(fs::file_size(noManifest)) + ",\"entries\":1,\"manifest\":false}\n{\"file\":" +
+                       cli::JsonString(Path("game.jar")) +
+                       ",\"name\":\"Space Run\",\"vendor\":\"Acme\",\"version\":\"1.0\",\"size\":" +
+                       std::to_string(fs::file_size(Path("game.jar"))) + ",\"entries\":3,\"manifest\":true}\n");
+}
+
+TEST_F(CliTest, ListPrintsThePathsOfTheChosenOutput) {
+  const std::string game = Put("games/space.jar", Game("Acme", "Space Run", 2));
+  const std::string base = "Acme - Space Run - 1.0";
+  const std::string file = base + " - File 02.png";
+  const auto second = [](const std::string& Out) {  // the path of the second line
+    const size_t line = Out.find('\n') + 1;
+    return Out.substr(Out.rfind('\t', Out.find('\n', line)) + 1, Out.find('\n', line) - Out.rfind('\t', Out.find('\n', line)) - 1);
+  };
+  EXPECT_EQ(second(Cli({"list", "-k", "png", "-z", "x.zip", game}).Out), base + "/Png's/" + file);
+  EXPECT_EQ(second(Cli({"list", "-k", "png", "-o", Path("out"), game}).Out),
+            Path("out") + Sep + base + Sep + "Png's" + Sep + file);
+  EXPECT_EQ(second(Cli({"list", "-k", "png", "-s", game}).Out), Path("games") + Sep + base + Sep + "Png's" + Sep + file);
+  const TResult r = Cli({"list", "--json", "-k", "png", "-z", "x.zip", game});
+  EXPECT_EQ(r.Out, "{\"source\":" + cli::JsonString(game) + ",\"base\":\"" + base +
+                       "\",\"pieces\":[{\"kind\":\"png\",\"entry\":\"res/media.bin\",\"offset\":0,\"length\":95,\"path\":\"" +
+                       base + "/Png's/" + base + " - File 01.png\"},{\"kind\":\"png\",\"entry\":\"res/more.bin\",\"offset\":0,"
+                       "\"length\":6,\"path\":\"" + base + "/Png's/" + file + "\"}]}\n");
+  EXPECT_EQ(Tree(Path("games")).size(), 1u);  // nothing written
+}
+
+TEST_F(CliTest, NamesTheSystemRefusesEndTheGameBeforeAnythingIsWritten) {
+  const std::string game = Put("space.jar", Game("Acme", "Space Run", 1));
+  struct Case {
+    const char* Option;
+    std::string Value;
+    std::string Said;  // how the message shows the character
+  };
+  std::vector<Case> cases = {{"--vendor", "a/b", "'/'"}};
+#ifdef _WIN32
+  for (char c : std::string("\\*:<>?\"|")) cases.push_back({"--name", std::string("a") + c + "b", std::string("'") + c + "'"});
+  cases.push_back({"--vendor", "tab\there", "the control character 0x09"});
+  cases.push_back({"--version", "1.0 ", "a space"});
+  cases.push_back({"--version", "1.0.", "'.'"});
+#else
+  cases.push_back({"--name", "a\\b", "'\\'"});
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Value);
+    const std::string out = Path("out");
+    const TResult r = Cli({"rip", "-q", "-o", out, c.Option, c.Value, game});
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_NE(r.Err.find(c.Said), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find(std::string("choose ") + (c.Value.empty() ? "a" : "another") + (std::string(c.Option) == "--version" ? " version" : "") + " with " + c.Option), std::string::npos) << r.Err;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  // Inside an archive saved under the user's own name, the names are not the system's.
+  EXPECT_EQ(Cli({"rip", "-q", "--name", "a*b", "-z", Path("mine.zip"), game}).Status, 0);
+}
+
+TEST_F(CliTest, AnArchiveWithoutAManifestNeedsAVersionOnWindows) {
+  TFixtureArchive bare;
+  bare.Entries.push_back({.Name = "res/a.png", .Data = "\x89PNG" + std::string(10, 'p')});
+  const std::string game = Put("bare.jar", BuildZip(bare));
+  TResult r = Cli({"rip", "-q", "-o", Path("out"), game});
+#ifdef _WIN32
+  // " -  - " ends in a space: Windows would make a folder of another name.
+  EXPECT_EQ(r.Status, 1);
+  EXPECT_EQ(r.Err, game + ": the folder name ' -  - ' ends in a space, which a folder name may not end in here; "
+                          "choose a version with --version\n");
+  EXPECT_FALSE(fs::exists(Path("out")));
+  r = Cli({"rip", "-q", "-o", Path("out"), "--version", "1", game});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Tree(Path("out")).size(), 1u);
+#else
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(Tree(Path("out")).count(" -  - /Png's/ -  -  - File 01.png"), 1u);
+#endif
 }

@@ -295,3 +295,35 @@ TEST_F(RipRunTest, ZipModeEdges) {
   for (const auto& item : fs::directory_iterator(NativePath(Dir.Path()))) files += item.is_regular_file();
   EXPECT_EQ(files, 3u);  // space.jar, empty.zip, existing.zip
 }
+
+TEST_F(RipRunTest, DamagedEntriesAreNamedAndTheRunGoesOnWhenAskedTo) {
+  const std::string crcData = Png + std::string(60, 'c');
+  TFixtureArchive a;
+  a.Entries.push_back({.Name = "first.bin", .Data = Game.EntryB(), .Method = 8});
+  a.Entries.push_back({.Name = "crc.bin", .Data = crcData, .Method = 0});
+  a.Entries.push_back({.Name = "odd.bin", .Data = Game.EntryA(), .Method = 14});
+  a.Entries.push_back({.Name = "gone.bin", .Data = Game.EntryA(), .Method = 8, .OmitLocalHeader = true});
+  a.Entries.push_back({.Name = "short.bin", .Data = Game.EntryA(), .Method = 8, .UncompressedSizeOverride = 5000});
+  a.Entries.push_back({.Name = "last.bin", .Data = Game.EntryC(), .Method = 0});
+  std::string zip = BuildZip(a);
+  zip[zip.find(crcData) + 30] = 'C';  // its CRC-32 no longer matches
+  WriteFileBytes(Source, zip);
+  FrontEnd.Confirm = TNames{"V", "N", "1"};
+  TRipRequest request{Source, AllKinds, TOutputMode::omThisFolder, Out};
+  request.ReportDamage = true;
+  TRipSummary summary;
+  RipRun(request, Engine, FrontEnd, &summary);
+  std::vector<std::pair<std::string, TEntryFault>> damaged;
+  for (const TEntryDamage& d : summary.Damaged) damaged.emplace_back(d.Entry, d.Fault);
+  EXPECT_EQ(damaged, (std::vector<std::pair<std::string, TEntryFault>>{{"crc.bin", TEntryFault::efCrcMismatch},
+                                                                       {"odd.bin", TEntryFault::efUnsupportedMethod},
+                                                                       {"gone.bin", TEntryFault::efLocalHeaderMissing},
+                                                                       {"short.bin", TEntryFault::efShortData}}));
+  EXPECT_EQ(DamageText(summary.Damaged[3]), "data shorter than the size (" + std::to_string(Game.EntryA().size()) +
+                                                " of 5000 bytes)");
+  // The entries before, between and after are ripped; the changed one as it came out.
+  const auto files = Output();
+  EXPECT_EQ(files.size(), 5u);
+  EXPECT_EQ(files.at("V - N - 1/Png's/V - N - 1 - File 03.png"), std::string(crcData).replace(30, 1, "C"));
+  EXPECT_EQ(summary.Pieces[mkMidi], 1);  // of the last entry
+}

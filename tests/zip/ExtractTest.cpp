@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "TestFiles.h"
 #include "TestStreams.h"
 #include "ZipBuilder.h"
 #include "rtl/Exceptions.h"
@@ -219,4 +220,115 @@ TEST(Extract, ProgressReportsBytesProducedOfTheEntrysSize) {
   stored.Zip.OnDecompressFile = [&](TLumZip*, std::int32_t, std::int32_t) { ++storedCalls; };
   stored.Extract();
   EXPECT_EQ(storedCalls, 0);
+}
+
+namespace {
+
+std::string ZipOf(const TFixtureEntry& E) {
+  TFixtureArchive a;
+  a.Entries.push_back(E);
+  return BuildZip(a);
+}
+
+// An entry whose bytes in the archive were changed after it was built, so that its record lies.
+std::string WithByteChanged(const TFixtureEntry& E) {
+  std::string zip = ZipOf(E);
+  const size_t at = zip.find(E.Data);
+  zip[at + E.Data.size() / 2] ^= 0x20;
+  return zip;
+}
+
+// Deflate data of 0xFF bytes: blocks of the reserved type 3.
+std::string WithCorruptDeflate() {
+  const std::string data(40, 'x');
+  std::string zip = ZipOf({.Name = "a", .Data = data, .Method = 8});
+  const std::string deflated = Compress(data, 8);
+  zip.replace(zip.find(deflated), deflated.size(), std::string(deflated.size(), '\xFF'));
+  return zip;
+}
+
+}  // namespace
+
+// The checked extraction writes and raises exactly what the plain one does, and says what it found.
+TEST(Extract, CheckedExtractionSaysWhetherTheBytesCameOutWholeAndRight) {
+  const std::string data = Noise(90000, 7);
+  const std::string text = "stored text of the entry, changed in the middle";
+  struct Case {
+    const char* What;
+    std::string Archive;
+    TExtractFault Fault;
+    bool Raises;
+  } cases[] = {
+      {"stored", ZipOf({.Name = "a", .Data = data, .Method = 0}), TExtractFault::xfNone, false},
+      {"deflate", ZipOf({.Name = "a", .Data = data, .Method = 8}), TExtractFault::xfNone, false},
+      {"bzip2", ZipOf({.Name = "a", .Data = data, .Method = 12}), TExtractFault::xfNone, false},
+      {"empty", ZipOf({.Name = "a", .Data = "", .Method = 0}), TExtractFault::xfNone, false},
+      {"stored, a byte changed", WithByteChanged({.Name = "a", .Data = text, .Method = 0}),
+       TExtractFault::xfCrcMismatch, false},
+      {"deflate, size beyond the data",
+       ZipOf({.Name = "a", .Data = data, .Method = 8, .UncompressedSizeOverride = 100000}),
+       TExtractFault::xfShortData, false},
+      {"deflate, data cut off", ZipOf({.Name = "a", .Data = data, .Method = 8, .CompressedOverride = 3000}),
+       TExtractFault::xfShortData, false},
+      {"stored, data cut off", ZipOf({.Name = "a", .Data = data, .Method = 0, .CompressedOverride = 70000}),
+       TExtractFault::xfShortData, true},
+      {"bzip2 without data", ZipOf({.Name = "a", .Data = data, .Method = 12, .CompressedOverride = 0}),
+       TExtractFault::xfShortData, false},
+      {"no local header", ZipOf({.Name = "a", .Data = data, .Method = 8, .OmitLocalHeader = true}),
+       TExtractFault::xfLocalHeaderMissing, false},
+      {"method 14", ZipOf({.Name = "a", .Data = data, .Method = 14}), TExtractFault::xfUnsupportedMethod, true},
+      {"deflate, reserved block type", WithCorruptDeflate(), TExtractFault::xfBadData, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    rtl::TMemoryStream archive;
+    Fill(archive, c.Archive);
+    TLumZip zip;
+    zip.Open(archive);
+    TLumZipEntriesEntry& entry = zip.Entries()[0];
+    // Into a stream already holding bytes, and into one that is not appended to in place.
+    rtl::TMemoryStream plain, checked;
+    for (auto* s : {&plain, &checked}) s->WriteBuffer("head", 4);
+    std::string plainError, checkedError;
+    try {
+      entry.ExtractToStream(plain);
+    } catch (const std::exception& e) {
+      plainError = e.what();
+    }
+    TExtractCheck check;
+    check.Fault = TExtractFault::xfBadData;  // left from an earlier entry: the check starts afresh
+    try {
+      entry.ExtractToStream(checked, check);
+    } catch (const std::exception& e) {
+      checkedError = e.what();
+    }
+    EXPECT_EQ(Contents(checked), Contents(plain));
+    EXPECT_EQ(checkedError, plainError);
+    EXPECT_EQ(!checkedError.empty(), c.Raises) << checkedError;
+    EXPECT_EQ(check.Fault, c.Fault);
+    if (c.Fault == TExtractFault::xfNone) {
+      EXPECT_EQ(check.Produced, entry.CentralRecord.UncompressedSize);
+      EXPECT_EQ(check.Crc32, entry.CentralRecord.Crc32);
+    }
+    if (c.Fault == TExtractFault::xfShortData) {
+      EXPECT_LT(check.Produced, entry.CentralRecord.UncompressedSize);
+    }
+    if (c.Fault == TExtractFault::xfBadData) {
+      EXPECT_EQ(check.Detail, checkedError);
+    }
+  }
+}
+
+TEST(Extract, CheckedExtractionToAFileStreamChecksTheSameBytes) {
+  // Not a memory stream: the deflated bytes go through a staging stream first.
+  const std::string data = Noise(50000, 3);
+  TOneEntry one({.Name = "a", .Data = data, .Method = 8});
+  TTempFolder dir;
+  TExtractCheck check;
+  {
+    rtl::TFileStream file(dir.File("out.bin"), rtl::fmCreate);
+    one.Entry().ExtractToStream(file, check);
+  }
+  EXPECT_EQ(check.Fault, TExtractFault::xfNone);
+  EXPECT_EQ(ReadFileBytes(dir.File("out.bin")), data);
 }

@@ -61,6 +61,14 @@ bool ForceDirectories(const std::string& Path) {
   return mkdir(native.c_str(), 0777) == 0 || (errno == EEXIST && DirectoryExists(native));
 }
 
+// The system refuses "/" and NUL; a backslash would become "/" at the system call, so it
+// cannot stand in a name either.
+std::optional<TNameRefusal> RefusedInName(const std::string& Part) {
+  const std::size_t at = Part.find_first_of(std::string("/\\\0", 3));
+  if (at != std::string::npos) return TNameRefusal{at, false};
+  return std::nullopt;
+}
+
 bool DeleteFile(const std::string& Path) { return unlink(NativePath(Path).c_str()) == 0; }
 
 bool MoveReplacing(const std::string& From, const std::string& To) {

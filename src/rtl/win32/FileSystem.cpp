@@ -5,6 +5,8 @@
 #include <windows.h>
 #undef DeleteFile  // ours, not the Win32 macro
 
+#include <cstring>
+
 #include "rtl/DateTime.h"
 
 namespace rtl {
@@ -46,6 +48,17 @@ bool ForceDirectories(const std::string& Path) {
   if (slash != std::string::npos && slash > 0 && !(slash == 2 && p[1] == ':') && !ForceDirectories(p.substr(0, slash)))
     return false;
   return CreateDirectoryA(p.c_str(), nullptr) || DirectoryExists(p);
+}
+
+// The characters of the filename options dialog, control characters, and a last character that
+// Windows strips from a name when it makes it.
+std::optional<TNameRefusal> RefusedInName(const std::string& Part) {
+  for (std::size_t i = 0; i < Part.size(); ++i) {
+    const auto c = static_cast<unsigned char>(Part[i]);
+    if (c < 0x20 || std::strchr("\"*/:<>?\\|", c)) return TNameRefusal{i, false};
+  }
+  if (!Part.empty() && (Part.back() == ' ' || Part.back() == '.')) return TNameRefusal{Part.size() - 1, true};
+  return std::nullopt;
 }
 
 bool DeleteFile(const std::string& Path) { return DeleteFileA(Path.c_str()) != 0; }
