@@ -24,7 +24,15 @@ function(voxlet_add_test name)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 600 FIXTURES_REQUIRED "${fixtures}")
   else()
-    gtest_discover_tests(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300 FIXTURES_REQUIRED "${fixtures}"
-                         DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name} PROPERTIES TIMEOUT 300 DISCOVERY_TIMEOUT 60)
+    # The discovery hands its PROPERTIES on through a script that splits every list value in two:
+    # the lists are set afterwards, on the names of the tests it found.
+    set(lists "${CMAKE_CURRENT_BINARY_DIR}/${name}_lists.cmake")
+    file(WRITE "${lists}"
+         "if(${name}_TESTS)\n"
+         "  set_tests_properties(\${${name}_TESTS} PROPERTIES ENVIRONMENT [==[${env}]==]\n"
+         "                      FIXTURES_REQUIRED [==[${fixtures}]==])\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${lists}")
   endif()
 endfunction()

@@ -10,7 +10,10 @@ voxlet_windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binut
 voxlet_fuzz_packages=(clang-14 libclang-rt-14-dev)
 # Real encoders and decoders of the test media: images, then sounds.
 voxlet_image_packages=(imagemagick libjpeg-turbo-progs libimage-exiftool-perl)
-voxlet_sound_packages=()
+# Sounds: sox, lame, oggenc, abc2midi and ffmpeg encode; the AMR encoders are the codec libraries,
+# called from Python; ffmpeg and mido decode.
+voxlet_sound_packages=(sox libsox-fmt-all lame vorbis-tools abcmidi ffmpeg libopencore-amrnb0 libvo-amrwbenc0
+                       python3-mido)
 # The packages' makers and checkers.
 voxlet_package_packages=(help2man lintian icoutils man-db file)
 # The browser that opens the gallery pages.

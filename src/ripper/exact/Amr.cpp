@@ -1,12 +1,59 @@
-#include "ripper/exact/Recognise.h"
+#include "ripper/exact/Bytes.h"
+#include "ripper/exact/Sound.h"
+
+// An AMR file of the storage format: "#!AMR\n" (narrow band) or "#!AMR-WB\n" (wide band), then
+// frames, each a table-of-contents byte (0, four bits of frame type, the quality bit, two zero
+// bits) and the speech bits of its type. Nothing says where the file ends: the piece ends before
+// the first byte that is no frame start of its band, or at the end of the entry after a whole
+// frame. The start pattern is either header; a header with no frame after it is no piece, nor is
+// one whose first frame is marked damaged (the quality bit clear), as encoders never write it. A
+// zero byte would be a damaged frame of the lowest mode: it is where padding begins, never a frame.
 
 namespace ripper::exact {
 
-// Not recognised yet: every place is no candidate.
-std::size_t FindAmr(const std::uint8_t* Data, std::size_t Size, std::size_t From) {
-  return FindMagic(Data, Size, From, "#!AMR", sizeof("#!AMR") - 1);
+namespace {
+
+// Frame lengths with their table-of-contents byte, by frame type; 0 for the reserved types.
+// Narrow band: the eight speech modes, the comfort noise frame, no data.
+constexpr std::uint8_t NarrowFrames[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 0, 0, 0, 0, 0, 0, 1};
+// Wide band: the nine speech modes, comfort noise, speech lost, no data.
+constexpr std::uint8_t WideFrames[16] = {18, 24, 33, 37, 41, 47, 51, 59, 61, 6, 0, 0, 0, 0, 1, 1};
+constexpr std::uint8_t Good = 0x04;  // the quality bit
+
+std::size_t FrameLength(const std::uint8_t* Frames, std::uint8_t Toc) {
+  if (Toc == 0 || (Toc & 0x83)) return 0;  // the F bit and the padding are zero in a file
+  return Frames[Toc >> 3 & 0x0F];
 }
 
-TRecognition RecogniseAmr(const std::uint8_t*, std::size_t) { return {}; }
+}  // namespace
+
+std::size_t FindAmr(const std::uint8_t* Data, std::size_t Size, std::size_t From) {
+  return FindMagic(Data, Size, From, "#!AMR", 5);
+}
+
+TRecognition RecogniseAmr(const std::uint8_t* Data, std::size_t Size) {
+  const std::uint8_t* frames;
+  std::size_t at;
+  if (Size >= 6 && Equal(Data, "#!AMR\n", 6)) {
+    frames = NarrowFrames;
+    at = 6;
+  } else if (Size >= 9 && Equal(Data, "#!AMR-WB\n", 9)) {
+    frames = WideFrames;
+    at = 9;
+  } else {
+    return NoCandidate(5);
+  }
+  const std::size_t first = at;
+  if (at < Size && !(Data[at] & Good)) return Rejected(first);
+  while (at < Size) {
+    const std::size_t length = FrameLength(frames, Data[at]);
+    if (length == 0) break;
+    // A cut frame: the search goes on from it, the frames before were sound.
+    if (length > Size - at) return Truncated(at);
+    at += length;
+  }
+  if (at == first) return Rejected(first);
+  return Accepted(at);
+}
 
 }  // namespace ripper::exact

@@ -1,12 +1,136 @@
-#include "ripper/exact/Recognise.h"
+#include "ripper/exact/Bytes.h"
+#include "ripper/exact/Sound.h"
+
+// An MP3 file: an optional ID3v2 tag, a run of MPEG audio frames of layer III (MPEG 1, 2 or 2.5)
+// that keep their version and sample rate, each as long as its header says, then an optional
+// ID3v1 tag ("TAG", 128 bytes). Free-format frames (no bit rate in the header) are not taken.
+//
+// Frame headers are common in compressed data: about one place in 20,000 holds a valid one, and
+// one in 200,000 of those is followed by a second where its length says. So a bare frame run is a
+// start only from MinRun frames on (one chance run of that length in about 10^15 places), and a
+// shorter one is no candidate. An ID3v2 tag is a start of its own, and so is a first frame that
+// carries a VBR tag ("Xing", "Info" or "VBRI"): after either, one frame makes a piece. A frame
+// with a VBR tag is always a file's first, so one ends the run before it.
 
 namespace ripper::exact {
 
-// Not recognised yet: every place is no candidate.
-std::size_t FindMp3(const std::uint8_t* Data, std::size_t Size, std::size_t From) {
-  return FindMagic(Data, Size, From, "\xFF", sizeof("\xFF") - 1);
+namespace {
+
+constexpr std::size_t MinRun = 3;
+constexpr std::size_t Id3v2HeaderLength = 10, Id3v1Length = 128;
+
+// Kbit/s by bit-rate index, for MPEG 1 and for MPEG 2 and 2.5.
+constexpr std::uint16_t Mpeg1Rates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+constexpr std::uint16_t Mpeg2Rates[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+constexpr std::uint32_t SampleRates[3] = {44100, 48000, 32000};  // MPEG 1; halved for 2, quartered for 2.5
+
+constexpr unsigned Mpeg1 = 3, Mpeg25 = 0;
+
+struct TFrameHeader {
+  std::size_t Length = 0;
+  unsigned Stream = 0;  // version, layer and sample rate: the same all through a run
+  unsigned Version = 0;
+  bool Crc = false, Mono = false;
+};
+
+bool ReadFrameHeader(const std::uint8_t* P, TFrameHeader& H) {
+  if (P[0] != 0xFF || (P[1] & 0xE0) != 0xE0) return false;
+  const unsigned version = P[1] >> 3 & 3, layer = P[1] >> 1 & 3;
+  const unsigned bitRate = P[2] >> 4, sampleRate = P[2] >> 2 & 3;
+  if (version == 1 || layer != 1 || bitRate == 0 || bitRate == 15 || sampleRate == 3 || (P[3] & 3) == 2)
+    return false;
+  const std::uint32_t rate = SampleRates[sampleRate] >> (version == Mpeg1 ? 0 : version == Mpeg25 ? 2 : 1);
+  const std::uint32_t kbits = version == Mpeg1 ? Mpeg1Rates[bitRate] : Mpeg2Rates[bitRate];
+  H.Length = (version == Mpeg1 ? 144000u : 72000u) * kbits / rate + (P[2] >> 1 & 1);
+  H.Stream = (P[1] & 0x1E) << 8 | (P[2] & 0x0C);
+  H.Version = version;
+  H.Crc = !(P[1] & 1);
+  H.Mono = (P[3] >> 6) == 3;
+  return true;
 }
 
-TRecognition RecogniseMp3(const std::uint8_t*, std::size_t) { return {}; }
+// Whether the first Avail bytes at P can begin a header of the stream; for a header the entry cuts.
+bool StartsFrameHeader(const std::uint8_t* P, std::size_t Avail, unsigned Stream) {
+  if (Avail >= 1 && P[0] != 0xFF) return false;
+  if (Avail >= 2 && (P[1] & 0xFE) != (0xE0 | Stream >> 8)) return false;
+  return Avail < 3 || (P[2] & 0x0C) == (Stream & 0x0C);
+}
+
+// A VBR tag where the side information of the first frame ends ("Xing", "Info"), or at 36 ("VBRI").
+bool HasVbrTag(const std::uint8_t* F, std::size_t Avail, const TFrameHeader& H) {
+  const std::size_t side = H.Version == Mpeg1 ? (H.Mono ? 17 : 32) : (H.Mono ? 9 : 17);
+  const std::size_t at = 4 + (H.Crc ? 2 : 0) + side;
+  if (at + 4 <= Avail && (Equal(F + at, "Xing", 4) || Equal(F + at, "Info", 4))) return true;
+  return 40 <= Avail && Equal(F + 36, "VBRI", 4);
+}
+
+// The length of the ID3v2 tag at P, or 0 when there is none; at least Id3v2HeaderLength bytes.
+std::uint64_t Id3v2Length(const std::uint8_t* P) {
+  if (!Equal(P, "ID3", 3) || P[3] < 2 || P[3] > 4 || P[4] == 0xFF || (P[5] & 0x0F)) return 0;
+  if ((P[6] | P[7] | P[8] | P[9]) & 0x80) return 0;
+  const std::uint64_t body = std::uint64_t{P[6]} << 21 | std::uint64_t{P[7]} << 14 | P[8] << 7 | P[9];
+  const bool footer = P[3] == 4 && (P[5] & 0x10);
+  return Id3v2HeaderLength + body + (footer ? 10 : 0);
+}
+
+}  // namespace
+
+std::size_t FindMp3(const std::uint8_t* Data, std::size_t Size, std::size_t From) {
+  TFrameHeader h;
+  for (std::size_t at = From; at + 4 <= Size; ++at) {
+    const std::uint8_t b = Data[at];
+    if (b == 0xFF && ReadFrameHeader(Data + at, h)) return at;
+    if (b == 'I' && Size - at >= Id3v2HeaderLength && Id3v2Length(Data + at) != 0) return at;
+  }
+  return Size;
+}
+
+TRecognition RecogniseMp3(const std::uint8_t* Data, std::size_t Size) {
+  std::size_t at = 0;
+  bool tagged = false;
+  if (Size >= Id3v2HeaderLength && Data[0] == 'I') {
+    const std::uint64_t tag = Id3v2Length(Data);
+    if (tag == 0) return NoCandidate();
+    if (tag > Size) return Truncated(3);
+    at = static_cast<std::size_t>(tag);
+    tagged = true;
+  }
+  bool strong = tagged;
+  std::size_t frames = 0;
+  TFrameHeader first, h;
+  // Each frame costs one header; a start that is no candidate is given up after MinRun of them, so
+  // the search may go on from the next byte.
+  while (at < Size) {
+    const std::size_t avail = Size - at;
+    bool cut;
+    if (avail < 4) {
+      cut = frames > 0 ? StartsFrameHeader(Data + at, avail, first.Stream) : tagged && Data[at] == 0xFF;
+    } else {
+      if (!ReadFrameHeader(Data + at, h) || (frames > 0 && h.Stream != first.Stream)) break;
+      const bool vbrTag = HasVbrTag(Data + at, h.Length < avail ? h.Length : avail, h);
+      if (frames == 0) {
+        first = h;
+        strong = strong || vbrTag;
+      } else if (vbrTag) {
+        break;
+      }
+      cut = h.Length > avail;
+    }
+    if (!cut && avail < 4) break;
+    if (cut) {
+      if (strong || frames >= MinRun) return Truncated(at > 0 ? at : 1);
+      return NoCandidate();
+    }
+    at += h.Length;
+    ++frames;
+  }
+  if (tagged && frames == 0 && at == Size) return Truncated(3);
+  if (frames == 0 || (!strong && frames < MinRun)) return tagged ? Rejected(3) : NoCandidate();
+  if (Size - at >= 3 && Equal(Data + at, "TAG", 3)) {
+    if (Size - at < Id3v1Length) return Truncated(at);
+    at += Id3v1Length;
+  }
+  return Accepted(at);
+}
 
 }  // namespace ripper::exact
