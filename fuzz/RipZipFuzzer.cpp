@@ -1,12 +1,14 @@
 // A whole rip of an archive made of the input, every kind, into a new archive in memory. The
 // rip may end with one of the program's errors; whatever it built until then must reopen as an
 // archive whose pieces, in order, carry the names given out and exactly the bytes written for
-// them. Anything else (another exception, a crash, a sanitizer report) is a finding.
+// them, and the facts read from each piece's header must be within their ranges. Anything else
+// (another exception, a crash, a sanitizer report) is a finding.
 #include <string>
 #include <vector>
 
 #include "FuzzInput.h"
 #include "rtl/Exceptions.h"
+#include "ripper/PieceFacts.h"
 #include "ripper/PieceWriter.h"
 #include "ripper/RipRun.h"
 #include "ripper/ZipOutput.h"
@@ -24,6 +26,9 @@ public:
     if (FZip.Written().size() == before) return;  // a piece that could not be read adds nothing
     rtl::TMemoryStream bytes;
     ripper::WritePiece(Kind, Piece.Data, Piece.Length, bytes);
+    // What the gallery reads of each piece's header, from bytes of any shape.
+    const ripper::TPieceFacts facts = ripper::ReadPieceFacts(Kind, Piece.Data, Piece.Length);
+    if (facts.Width < 0 || facts.Height < 0 || facts.DurationMs < -1) __builtin_trap();
     Expected.emplace_back(reinterpret_cast<const char*>(bytes.Memory()), static_cast<size_t>(bytes.Size()));
   }
   void BeginEntry(const zip::TLumZipEntriesEntry& Entry) override { FZip.BeginEntry(Entry); }

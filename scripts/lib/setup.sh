@@ -17,7 +17,7 @@ voxlet_sound_packages=(sox libsox-fmt-all lame vorbis-tools abcmidi ffmpeg libop
 # The packages' makers and checkers.
 voxlet_package_packages=(help2man lintian icoutils man-db file)
 # The browser that opens the gallery pages.
-voxlet_gallery_packages=()
+voxlet_gallery_packages=(chromium imagemagick sox lame vorbis-tools)
 
 voxlet_missing_packages() {
   local p

@@ -8,10 +8,12 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/Gallery.h"
 #include "cli/Json.h"
 #include "cli/Kinds.h"
 #include "cli/Report.h"
 #include "cli/Unicode.h"
+#include "rtl/DateTime.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "rtl/Text.h"
@@ -59,6 +61,7 @@ struct TJob {
   std::string Error;   // a planning error: the job is not run
   ripper::TRipSummary Summary;
   std::int64_t Size = 0;
+  double Time = 0;     // when the rip began
 };
 
 // Into a folder, the archives are named after their games.
@@ -104,6 +107,7 @@ std::vector<std::vector<size_t>> Groups(const std::vector<TJob>& Jobs, const TRi
 
 void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder) {
   if (!Job.Error.empty()) return;
+  Job.Time = rtl::Now();
   try {
     zip::TLumZip engine;
     // A file that is no archive would rip to nothing without a word; its names mean nothing.
@@ -259,6 +263,12 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   if (Progress && !jobs.empty()) Err << "\r\x1b[K" << std::flush;
 
   int status = 0;
+  std::string gallery;
+  if (O.Gallery) {
+    std::vector<TGalleryGame> games;
+    for (const TJob& job : jobs) games.push_back({job.Source, job.Path, job.Size, job.Time, &job.Summary, job.Error});
+    status = WriteGalleries(games, O.Mode, CorePath(O.OutDir), O.Scan, gallery, Err);
+  }
   for (const TJob& job : jobs) {
     if (!job.Error.empty()) {
       Err << job.Source << ": " << job.Error << '\n';
@@ -271,6 +281,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     else if (!O.Quiet && job.Error.empty())
       Out << Summary(job, O.Scan) << '\n';
   }
+  if (!gallery.empty() && !O.Quiet && !O.Json) Out << "Gallery: " << SystemPath(gallery) << '\n';
   return status;
 }
 

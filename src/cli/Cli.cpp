@@ -85,6 +85,9 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
       ->check(CLI::PositiveNumber);
   ripCmd->add_flag("-q,--quiet", rip.Quiet, "only errors");
   ripCmd->add_flag("--json", rip.Json, "one JSON object per archive");
+  ripCmd->add_flag("--gallery", rip.Gallery,
+                   "an index.html of each game's pieces at the top of its folder (beside its archive with -z); "
+                   "with several games an index.html of them all");
   ripCmd->add_option("INPUT", rip.Inputs, "archives or folders")->required();
 
   try {

@@ -24,6 +24,7 @@ struct TRipOptions {
   int Jobs = 1;
   bool Quiet = false;
   bool Json = false;
+  bool Gallery = false;  // a page of what was ripped, per game
 };
 
 // The naming strings a rip of the tool uses: the descriptor's cleaned values in UTF-8, or the

@@ -42,7 +42,7 @@ void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceBy
     }
   }
   // A piece that could not be read leaves an empty file under its name.
-  if (Piece.Ok) WritePiece(Kind, Piece.Data, Piece.Length, *file, FScan);
+  FLastLength = Piece.Ok ? WritePiece(Kind, Piece.Data, Piece.Length, *file, FScan) : 0;
 }
 
 }  // namespace ripper

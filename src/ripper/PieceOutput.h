@@ -22,9 +22,12 @@ public:
   void SetScanMode(TScanMode Scan) noexcept { FScan = Scan; }
   // The files or archive entries written so far, in order.
   const std::vector<std::string>& Written() const noexcept { return FWritten; }
+  // The bytes that the last Put wrote, when it added to Written.
+  std::int32_t LastLength() const noexcept { return FLastLength; }
 
 protected:
   std::vector<std::string> FWritten;
+  std::int32_t FLastLength = 0;
   TScanMode FScan = TScanMode::smSignature;
 };
 

@@ -10,7 +10,7 @@ bool EndOfTrackAt(const std::uint8_t* B, std::int32_t P) { return B[P] == 0xFF &
 
 }  // namespace
 
-void WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target) {
+std::int32_t WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target) {
   std::int32_t keep = Length;
   if (Length >= 3 && !EndOfTrackAt(Buffer, Length - 3)) {
     for (std::int32_t p = Length - 4; p >= 0; --p)
@@ -20,13 +20,14 @@ void WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStrea
       }
   }
   Target.WriteBuffer(Buffer, keep);
+  return keep;
 }
 
-void WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target, TScanMode Scan) {
-  if (Kind == mkMidi && Scan == TScanMode::smSignature)
-    WriteMidiPiece(Buffer, Length, Target);
-  else
-    Target.WriteBuffer(Buffer, Length);
+std::int32_t WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target,
+                        TScanMode Scan) {
+  if (Kind == mkMidi && Scan == TScanMode::smSignature) return WriteMidiPiece(Buffer, Length, Target);
+  Target.WriteBuffer(Buffer, Length);
+  return Length;
 }
 
 }  // namespace ripper

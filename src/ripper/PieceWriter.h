@@ -8,11 +8,11 @@ namespace rtl { class TStream; }
 namespace ripper {
 
 // Writes a piece as its kind wants it: a cut MIDI piece through the end-of-track trim, the rest
-// (and every piece found by its structure) byte for byte.
-void WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target,
-                TScanMode Scan = TScanMode::smSignature);
+// (and every piece found by its structure) byte for byte. Returns the bytes written.
+std::int32_t WritePiece(TMediaKind Kind, const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target,
+                        TScanMode Scan = TScanMode::smSignature);
 // Writes the piece up to and including its last complete end-of-track event (FF 2F 00), or
-// whole when it has none or already ends with one.
-void WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target);
+// whole when it has none or already ends with one. Returns the bytes written.
+std::int32_t WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target);
 
 }  // namespace ripper

@@ -10,6 +10,7 @@
 #include "ripper/DiskOutput.h"
 #include "ripper/ExactScan.h"
 #include "ripper/GameDescriptor.h"
+#include "ripper/PieceFacts.h"
 #include "ripper/Scanner.h"
 #include "ripper/ZipOutput.h"
 #include "zip/LumZip.h"
@@ -18,13 +19,28 @@ namespace ripper {
 
 namespace {
 
-void PutPieces(rtl::TMemoryStream& Entry, TMediaKind Kind, const TPieceList& Pieces, TPieceOutput& Output) {
-  for (size_t i = 0; i < Pieces.size(); ++i)
-    Output.Put(Kind, static_cast<int>(i) + 1, Pieces[i], ReadPiece(Entry, Pieces[i]));
+// Where the pieces of the entry being ripped go, and the record of each one written.
+struct TRipTarget {
+  TPieceOutput& Output;
+  std::vector<TPieceRecord>* Records;
+  const std::string* Entry;
+};
+
+void PutPieces(rtl::TMemoryStream& Entry, TMediaKind Kind, const TPieceList& Pieces, TRipTarget& Target) {
+  for (size_t i = 0; i < Pieces.size(); ++i) {
+    const size_t written = Target.Output.Written().size();
+    const TPieceBytes bytes = ReadPiece(Entry, Pieces[i]);
+    Target.Output.Put(Kind, static_cast<int>(i) + 1, Pieces[i], bytes);
+    if (!Target.Records || Target.Output.Written().size() == written) continue;
+    // The facts come from the bytes while they are at hand, so that nothing reads them again.
+    const TPieceFacts facts = bytes.Ok ? ReadPieceFacts(Kind, bytes.Data, bytes.Length) : TPieceFacts{};
+    Target.Records->push_back({Kind, *Target.Entry, Pieces[i].Offset, Target.Output.LastLength(),
+                               Target.Output.Written().back(), facts.Width, facts.Height, facts.DurationMs});
+  }
 }
 
 // Scans one entry for every kind in the set, in kind order, and hands each piece on.
-void RipEntry(rtl::TMemoryStream& Entry, TKindSet Kinds, TScanMode Scan, TPieceOutput& Output, TKindCounts& Count) {
+void RipEntry(rtl::TMemoryStream& Entry, TKindSet Kinds, TScanMode Scan, TRipTarget& Output, TKindCounts& Count) {
   const auto size = static_cast<std::int32_t>(std::min<std::int64_t>(Entry.Size(), std::numeric_limits<std::int32_t>::max()));
   if (Scan == TScanMode::smSignature) {
     for (TMediaKind kind : AllMediaKinds) {
@@ -86,8 +102,9 @@ std::string DamageText(const TEntryDamage& Damage) {
 }
 
 TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output, TScanMode Scan,
-                       std::vector<TEntryDamage>* Damaged) {
+                       std::vector<TEntryDamage>* Damaged, std::vector<TPieceRecord>* Records) {
   TKindCounts count{};
+  TRipTarget target{Output, Records, nullptr};
   Output.SetScanMode(Scan);
   rtl::TMemoryStream entry;  // one for the whole run; it keeps its memory between entries
   for (int i = 0; i < Engine.Entries().Count(); ++i) {
@@ -104,7 +121,8 @@ TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Outpu
       if (auto damage = EntryDamage(item, check)) Damaged->push_back(std::move(*damage));
     entry.SetPosition(0);
     Output.BeginEntry(item);
-    RipEntry(entry, Kinds, Scan, Output, count);
+    target.Entry = &item.CentralRecord.FileName;
+    RipEntry(entry, Kinds, Scan, target, count);
   }
   return count;
 }
@@ -124,6 +142,9 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   }
   const std::string base = BaseName(vendor, name, version);
   summary.BaseName = base;
+  summary.Vendor = vendor;
+  summary.Name = name;
+  summary.Version = version;
 
   const bool toZip = Request.Mode == TOutputMode::omZipFile;
   std::unique_ptr<TZipOutput> zipOutput;
@@ -144,8 +165,8 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   }
   TPieceOutput& output = toZip ? static_cast<TPieceOutput&>(*zipOutput) : *diskOutput;
   try {
-    const TKindCounts counts =
-        RipEntries(Engine, Request.Kinds, output, Request.Scan, Request.ReportDamage ? &summary.Damaged : nullptr);
+    const TKindCounts counts = RipEntries(Engine, Request.Kinds, output, Request.Scan,
+                                          Request.ReportDamage ? &summary.Damaged : nullptr, &summary.Records);
     summary.Pieces = counts.Pieces;
     summary.Rejected = counts.Rejected;
     summary.Truncated = counts.Truncated;

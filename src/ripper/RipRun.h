@@ -59,12 +59,15 @@ struct TPieceRecord {
   std::int32_t Offset = 0;   // in the entry's bytes
   std::int32_t Length = 0;   // the bytes written
   std::string Path;          // the file, or the entry of the new archive
+  std::int32_t Width = 0, Height = 0;  // pictures, as their headers give them (0: unknown)
+  std::int32_t DurationMs = -1;        // sounds, where their headers tell it cheaply (-1: unknown)
 };
 
 // What a run did, for front ends that report it.
 struct TRipSummary {
   bool Cancelled = false;
   std::string BaseName;
+  std::string Vendor, Name, Version;            // as confirmed
   std::array<int, MediaKindCount> Pieces{};     // per kind
   std::array<int, MediaKindCount> Rejected{};   // per kind, scan by structure only
   std::array<int, MediaKindCount> Truncated{};  // per kind, scan by structure only
@@ -82,9 +85,11 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
 // The scan of an open archive: every entry in directory order, every kind of the set in kind
 // order, every piece handed to Output. The signature scan knows only the signature kinds. With
 // Damaged, each entry that did not come out whole and right is named there, and one that cannot
-// be extracted at all is scanned for what it gave; without, its error ends the scan.
+// be extracted at all is scanned for what it gave; without, its error ends the scan. Each piece
+// that Output writes is added to Records, when given.
 TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output,
-                       TScanMode Scan = TScanMode::smSignature, std::vector<TEntryDamage>* Damaged = nullptr);
+                       TScanMode Scan = TScanMode::smSignature, std::vector<TEntryDamage>* Damaged = nullptr,
+                       std::vector<TPieceRecord>* Records = nullptr);
 
 // The damage that a checked extraction of this entry found; nothing when it came out whole and right.
 std::optional<TEntryDamage> EntryDamage(const zip::TLumZipEntriesEntry& Entry, const zip::TExtractCheck& Check);

@@ -28,7 +28,7 @@ void TZipOutput::Put(TMediaKind Kind, int Number, const TPiece&, const TPieceByt
   // the component; usually there are none.
   FZip.AddFolder(folder, ".", "", true);
   rtl::TMemoryStream piece;
-  if (Piece.Ok) WritePiece(Kind, Piece.Data, Piece.Length, piece, FScan);
+  FLastLength = Piece.Ok ? WritePiece(Kind, Piece.Data, Piece.Length, piece, FScan) : 0;
   // The name is used up even when the piece could not be read: its number stays a gap.
   FNumbers[Kind].Take(n);
   piece.SetPosition(0);

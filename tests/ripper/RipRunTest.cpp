@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <tuple>
+#include <vector>
 
 #include "ScriptedFrontEnd.h"
 #include "TestFiles.h"
@@ -294,6 +296,45 @@ TEST_F(RipRunTest, ZipModeEdges) {
   size_t files = 0;
   for (const auto& item : fs::directory_iterator(NativePath(Dir.Path()))) files += item.is_regular_file();
   EXPECT_EQ(files, 3u);  // space.jar, empty.zip, existing.zip
+}
+
+// What a record says of a piece, without its media facts.
+using TRecordRow = std::tuple<TMediaKind, std::string, std::int32_t, std::int32_t, std::string>;
+
+std::vector<TRecordRow> Rows(const TRipSummary& Summary) {
+  std::vector<TRecordRow> rows;
+  for (const TPieceRecord& r : Summary.Records) rows.emplace_back(r.Kind, r.Entry, r.Offset, r.Length, r.Path);
+  return rows;
+}
+
+TEST_F(RipRunTest, TheSummaryRecordsEachPieceWhereItCameFromAndWhereItWent) {
+  // On disk, then into an archive: the same pieces, the bytes written (a cut MIDI piece its
+  // trimmed length), the names the outputs gave them.
+  for (const TOutputMode mode : {TOutputMode::omThisFolder, TOutputMode::omZipFile}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    FrontEnd.ZipFile = Dir.File("saved.zip");
+    TRipSummary summary;
+    RipRun({Source, AllKinds, mode, Out}, Engine, FrontEnd, &summary);
+    const bool zip = mode == TOutputMode::omZipFile;
+    const std::string folder = zip ? Base + "\\" : Out + "\\" + Base + "\\";
+    const auto at = [&](const char* Kind, const char* File) { return folder + Kind + "\\" + Base + " - " + File; };
+    const auto len = [](const std::string& S) { return static_cast<std::int32_t>(S.size()); };
+    const std::string a = "res/a.bin", b = "res/b.bin", c = "snd.bin";
+    const std::vector<TRecordRow> expected = {
+        {mkMidi, a, 4 + len(Game.PngA) + len(Game.PngB), len(Game.MidiA), at("Midi's", "File 01.mid")},
+        {mkPng, a, 4, len(Game.PngA), at("Png's", "File 01.png")},
+        {mkPng, a, 4 + len(Game.PngA), len(Game.PngB + Game.MidiA + Game.Junk), at("Png's", "File 02.png")},
+        {mkPng, b, 0, len(Game.PngC), at("Png's", "File 03.png")},
+        {mkPng, b, len(Game.PngC), len(Game.PngD), at("Png's", "File 04.png")},
+        {mkWav, c, 0, len(Game.EntryC()), at("Wav's", "File 01.wav")},
+        {mkMidi, c, 24, len(Game.MidiB), at("Midi's", "File 02.mid")},
+    };
+    EXPECT_EQ(Rows(summary), expected);  // in the run's order: entries, then kinds
+    std::vector<std::string> paths;
+    for (const TPieceRecord& r : summary.Records) paths.push_back(r.Path);
+    EXPECT_EQ(paths, summary.Written);  // one record per file written, in the run's order
+    EXPECT_EQ((TNames{summary.Vendor, summary.Name, summary.Version}), (TNames{"Acme", "Space Run", "1.0.2"}));
+  }
 }
 
 TEST_F(RipRunTest, DamagedEntriesAreNamedAndTheRunGoesOnWhenAskedTo) {

@@ -1,0 +1,304 @@
+#include "cli/Gallery.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <map>
+#include <ostream>
+
+#include "cli/Html.h"
+#include "cli/Kinds.h"
+#include "cli/Options.h"
+#include "rtl/DateTime.h"
+#include "rtl/Exceptions.h"
+#include "rtl/FileSystem.h"
+#include "rtl/Paths.h"
+#include "rtl/Streams.h"
+#include "rtl/Text.h"
+
+namespace cli {
+
+namespace {
+
+using ripper::TMediaKind;
+
+constexpr const char* Titles[ripper::MediaKindCount] = {"WAV", "MIDI", "PNG", "BMP",  "JPEG", "MP3",
+                                                         "AMR", "GIF",  "SMAF", "Ogg", "Sun audio"};
+
+bool IsPicture(TMediaKind K) { return ripper::ImageKinds().Contains(K); }
+// What browsers play with their own player.
+bool Playable(TMediaKind K) { return K == ripper::mkWav || K == ripper::mkMp3 || K == ripper::mkOgg; }
+
+constexpr const char* Style =
+    "body{font:14px/1.4 system-ui,sans-serif;margin:1.5em;color:#222;background:#f6f6f4}"
+    "h1{margin:0 0 .3em}h2{border-bottom:1px solid #ccc;padding-bottom:.2em;margin:1.6em 0 .6em}"
+    "h2 small,td small{color:#777;font-weight:normal}section.game+section.game{margin-top:3em}"
+    ".kinds{display:flex;flex-wrap:wrap;column-gap:32px}.kind{min-width:200px}"
+    "table.about{border-collapse:collapse}table.about th{text-align:left;padding:1px 1.2em 1px 0;color:#555;"
+    "font-weight:600}nav a{margin-right:1.2em}.error{color:#a00}"
+    ".tiles{display:flex;flex-wrap:wrap;gap:10px}"
+    ".tile{margin:0;background:#fff;border:1px solid #ddd;border-radius:6px;padding:8px;width:200px;"
+    "box-sizing:border-box;overflow-wrap:anywhere}"
+    ".pic{display:flex;align-items:center;justify-content:center;height:160px;"
+    "background:repeating-conic-gradient(#e8e8e8 0 25%,#fff 0 50%) 0 0/16px 16px}"
+    ".pic img{max-width:100%;max-height:160px}img.px{image-rendering:pixelated}"
+    ".box{display:flex;align-items:center;justify-content:center;height:54px;background:#eef;"
+    "font-weight:600;color:#447;border-radius:4px;text-decoration:none}"
+    "audio{width:100%;height:40px}.name{font-weight:600}.meta{color:#555;font-size:12px}"
+    ".src{color:#888;font-size:12px;font-family:monospace}"
+    "table.games{border-collapse:collapse}table.games td,table.games th{padding:3px 1em 3px 0;text-align:left;"
+    "vertical-align:top;border-bottom:1px solid #ddd}";
+
+std::string Head(const std::string& Title) {
+  return "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width\"><title>" +
+         HtmlText(Title) + "</title><style>" + Style + "</style></head><body>\n";
+}
+
+std::string Bytes(std::int64_t N) {
+  if (N < 1024) return std::to_string(N) + " bytes";
+  char buf[32];
+  if (N < 1024 * 1024)
+    std::snprintf(buf, sizeof buf, "%.1f KiB", static_cast<double>(N) / 1024);
+  else
+    std::snprintf(buf, sizeof buf, "%.1f MiB", static_cast<double>(N) / (1024 * 1024));
+  return std::string("<span title=\"") + std::to_string(N) + " bytes\">" + buf + "</span>";
+}
+
+std::string Duration(std::int32_t Ms) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%d:%02d.%d", Ms / 60000, Ms / 1000 % 60, Ms / 100 % 10);
+  return buf;
+}
+
+std::string When(double Time) {
+  const rtl::TDateTimeParts t = rtl::DecodeDateTime(Time);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", t.Year, t.Month, t.Day, t.Hour, t.Min, t.Sec);
+  return buf;
+}
+
+// Path below Folder, when it lies there.
+std::string Below(const std::string& Path, const std::string& Folder) {
+  return Path.compare(0, Folder.size(), Folder) == 0 ? Path.substr(Folder.size()) : Path;
+}
+
+std::string Slashed(std::string Name) {
+  std::replace(Name.begin(), Name.end(), '\\', '/');
+  return Name;
+}
+
+// A picture at its own size up to the tile's; tiny sprites grown by a whole factor, unsmoothed.
+std::string Picture(const ripper::TPieceRecord& R, const std::string& Link) {
+  const std::int32_t side = std::max(R.Width, R.Height);
+  std::string img = "<img src=\"" + Link + "\" alt=\"\"";
+  if (side > 0 && side <= 48) {
+    const int factor = std::max(1, std::min(8, 96 / side));
+    img += " class=\"px\" style=\"width:" + std::to_string(R.Width * factor) + "px;height:" +
+           std::to_string(R.Height * factor) + "px\"";
+  }
+  return "<a class=\"pic\" href=\"" + Link + "\">" + img + "></a>";
+}
+
+std::string Tile(const ripper::TPieceRecord& R, const TGalleryGame& Game, const std::string& Folder,
+                 ripper::TOutputMode Mode) {
+  const bool inArchive = Mode == ripper::TOutputMode::omZipFile;
+  const std::string name = rtl::ExtractFileName(R.Path);
+  // The archive, for pieces that are its entries; the file itself otherwise.
+  const std::string link = HtmlLink(inArchive ? rtl::ExtractFileName(Game.Summary->Archive) : Below(R.Path, Folder));
+  const std::string prefix = Game.Summary->BaseName + " - ";
+  const std::string shown = name.compare(0, prefix.size(), prefix) == 0 ? name.substr(prefix.size()) : name;
+  std::string s = "<figure class=\"tile\">";
+  if (inArchive)
+    s += "<a class=\"box\" href=\"" + link + "\">" + std::string(Titles[R.Kind]) + " in the archive</a>";
+  else if (IsPicture(R.Kind))
+    s += Picture(R, link);
+  else if (Playable(R.Kind))
+    s += "<audio controls preload=\"metadata\" src=\"" + link + "\"></audio>";
+  else
+    s += "<a class=\"box\" href=\"" + link + "\">" + std::string(Titles[R.Kind]) + "</a>";
+  const std::string path = Slashed(inArchive ? R.Path : Below(R.Path, Folder));
+  s += "<figcaption><a class=\"name\" href=\"" + link + "\" title=\"" + HtmlText(path) + "\">" + HtmlText(shown) +
+       "</a><br><span class=\"meta\">";
+  if (R.Width > 0 && R.Height > 0) s += std::to_string(R.Width) + " &times; " + std::to_string(R.Height) + " &middot; ";
+  if (R.DurationMs >= 0) s += Duration(R.DurationMs) + " &middot; ";
+  s += Bytes(R.Length) + "</span><br><span class=\"src\">" + HtmlText(Slashed(R.Entry)) + " @ " +
+       std::to_string(R.Offset) + "</span></figcaption></figure>\n";
+  return s;
+}
+
+template <typename F> void ForEachKind(ripper::TScanMode Scan, F Each) {
+  if (Scan == ripper::TScanMode::smExact)
+    for (TMediaKind k : ripper::ExactMediaKinds) Each(k);
+  else
+    for (TMediaKind k : ripper::AllMediaKinds) Each(k);
+}
+
+// The pictures first, then the sounds, each in the scan's kind order.
+template <typename F> void ForEachKindShown(ripper::TScanMode Scan, F Each) {
+  for (const bool pictures : {true, false})
+    ForEachKind(Scan, [&](TMediaKind k) {
+      if (IsPicture(k) == pictures) Each(k);
+    });
+}
+
+using TCounts = std::array<int, ripper::MediaKindCount>;
+
+TCounts Counts(const ripper::TRipSummary& S) {
+  TCounts n{};
+  for (const ripper::TPieceRecord& r : S.Records) ++n[r.Kind];
+  return n;
+}
+
+// "png 3, wav 1" for the kinds with a count.
+std::string CountList(const TCounts& Counts, ripper::TScanMode Scan) {
+  std::string list;
+  ForEachKind(Scan, [&](TMediaKind k) {
+    if (Counts[k]) list += std::string(list.empty() ? "" : ", ") + KindWord(k) + " " + std::to_string(Counts[k]);
+  });
+  return list;
+}
+
+std::string Title(const ripper::TRipSummary& S) { return S.Name.empty() ? S.BaseName : S.Name; }
+
+std::string Game(const TGalleryGame& G, int Index, const std::string& Folder, ripper::TOutputMode Mode,
+                 ripper::TScanMode Scan) {
+  const ripper::TRipSummary& s = *G.Summary;
+  const auto counts = Counts(s);
+  const std::string id = "g" + std::to_string(Index) + "-";
+  std::string h = "<section class=\"game\"><h1>" + HtmlText(Title(s)) + "</h1>\n<table class=\"about\">";
+  const auto row = [&](const char* What, const std::string& Html) {
+    h += std::string("<tr><th>") + What + "</th><td>" + Html + "</td></tr>";
+  };
+  row("Vendor", HtmlText(s.Vendor));
+  row("Version", HtmlText(s.Version));
+  row("Source", HtmlText(G.Source));
+  row("Size", Bytes(G.Size));
+  row("Ripped", When(G.Time) + (Scan == ripper::TScanMode::smExact ? ", exact" : ", cut at signatures"));
+  if (!s.Archive.empty()) row("Archive", "<a href=\"" + HtmlLink(rtl::ExtractFileName(s.Archive)) + "\">" +
+                                             HtmlText(rtl::ExtractFileName(s.Archive)) + "</a>");
+  row("Pieces", std::to_string(s.Records.size()));
+  // What went wrong: candidates that failed their checks, entries that did not come out whole.
+  if (Scan == ripper::TScanMode::smExact) {
+    if (const std::string list = CountList(s.Rejected, Scan); !list.empty()) row("Rejected", list);
+    if (const std::string list = CountList(s.Truncated, Scan); !list.empty()) row("Truncated", list);
+  }
+  if (!s.Damaged.empty()) {
+    std::string list;
+    for (const ripper::TEntryDamage& d : s.Damaged)
+      list += (list.empty() ? "" : "<br>") + HtmlText(Slashed(d.Entry)) + ": " + HtmlText(ripper::DamageText(d));
+    row("Damaged", "<span class=\"error\">" + list + "</span>");
+  }
+  if (!G.Error.empty()) row("Error", "<span class=\"error\">" + HtmlText(G.Error) + "</span>");
+  h += "</table>\n<nav>";
+  ForEachKindShown(Scan, [&](TMediaKind k) {
+    if (counts[k])
+      h += "<a href=\"#" + id + KindWord(k) + "\">" + Titles[k] + " " + std::to_string(counts[k]) + "</a>";
+  });
+  h += "</nav>\n<div class=\"kinds\">\n";
+  ForEachKindShown(Scan, [&](TMediaKind k) {
+    if (!counts[k]) return;
+    h += "<section class=\"kind\"><h2 id=\"" + id + KindWord(k) + "\">" + Titles[k] + " <small>" +
+         std::to_string(counts[k]) + "</small></h2>\n<div class=\"tiles\">\n";
+    for (const ripper::TPieceRecord& r : s.Records)
+      if (r.Kind == k) h += Tile(r, G, Folder, Mode);
+    h += "</div></section>\n";
+  });
+  return h + "</div></section>\n";
+}
+
+void WriteText(const std::string& Path, const std::string& Text) {
+  // A rip that found nothing made no folder; its page says so all the same.
+  const std::string folder = rtl::ExtractFilePath(Path);
+  if (!folder.empty()) rtl::ForceDirectories(folder);
+  rtl::TFileStream file(Path, rtl::fmCreate);
+  file.WriteBuffer(Text.data(), static_cast<std::int32_t>(Text.size()));
+}
+
+// The deepest folder (ending in a backslash, or empty) that holds every one of Paths.
+std::string CommonFolder(const std::vector<std::string>& Paths) {
+  std::string common = rtl::ExtractFilePath(Paths.front());
+  for (const std::string& p : Paths) {
+    size_t n = 0;
+    while (n < common.size() && n < p.size() && common[n] == p[n]) ++n;
+    common = rtl::ExtractFilePath(common.substr(0, n));
+  }
+  return common;
+}
+
+}  // namespace
+
+std::string GalleryPage(const std::vector<const TGalleryGame*>& Games, const std::string& Folder,
+                        ripper::TOutputMode Mode, ripper::TScanMode Scan) {
+  std::string page = Head(Games.empty() ? std::string("Gallery") : Title(*Games.front()->Summary));
+  for (size_t i = 0; i < Games.size(); ++i) page += Game(*Games[i], static_cast<int>(i) + 1, Folder, Mode, Scan);
+  return page + "</body></html>\n";
+}
+
+std::string GalleryPagePath(const TGalleryGame& Game, ripper::TOutputMode Mode, const std::string& OutDir) {
+  const ripper::TRipSummary& s = *Game.Summary;
+  if (Mode == ripper::TOutputMode::omZipFile) {
+    const std::string& a = s.Archive;
+    const bool zip = a.size() > 4 && rtl::AnsiSameText(a.substr(a.size() - 4), ".zip");
+    return (zip ? a.substr(0, a.size() - 4) : a) + ".html";
+  }
+  // The folder of the pieces of any one kind, less the kind's own folder.
+  const std::string kind = ripper::PieceFolder(Mode, Game.Path, OutDir, s.BaseName, ripper::mkWav);
+  return kind.substr(0, kind.size() - std::string(ripper::KindFolder(ripper::mkWav)).size() - 1) + "index.html";
+}
+
+std::string GalleryIndex(const std::vector<TGalleryEntry>& Pages, ripper::TScanMode Scan) {
+  std::string h = Head("Gallery") + "<h1>Gallery</h1>\n<table class=\"games\"><tr><th>Game</th><th>Vendor</th>"
+                                    "<th>Version</th><th>Source</th><th>Pieces</th></tr>\n";
+  for (const TGalleryEntry& page : Pages) {
+    for (const TGalleryGame* g : page.Games) {
+      const ripper::TRipSummary& s = *g->Summary;
+      h += "<tr><td><a href=\"" + HtmlLink(page.Page) + "\">" + HtmlText(Title(s)) + "</a></td><td>" +
+           HtmlText(s.Vendor) + "</td><td>" + HtmlText(s.Version) + "</td><td>" + HtmlText(g->Source) + "</td><td>" +
+           std::to_string(s.Records.size()) + " <small>" + CountList(Counts(s), Scan) + "</small>" +
+           (g->Error.empty() ? "" : " <span class=\"error\">" + HtmlText(g->Error) + "</span>") + "</td></tr>\n";
+    }
+  }
+  return h + "</table>\n</body></html>\n";
+}
+
+int WriteGalleries(const std::vector<TGalleryGame>& Games, ripper::TOutputMode Mode, const std::string& OutDir,
+                   ripper::TScanMode Scan, std::string& Opening, std::ostream& Err) {
+  Opening.clear();
+  std::vector<TGalleryEntry> pages;
+  std::map<std::string, size_t> byPath;
+  for (const TGalleryGame& g : Games) {
+    if (!g.Summary || g.Summary->BaseName.empty()) continue;  // never ripped
+    if (!g.Error.empty() && g.Summary->Records.empty()) continue;  // failed before its first piece
+    if (Mode == ripper::TOutputMode::omZipFile && g.Summary->Archive.empty()) continue;  // nothing saved
+    const std::string path = GalleryPagePath(g, Mode, OutDir);
+    const auto [it, fresh] = byPath.emplace(rtl::AnsiCaseKey(path), pages.size());
+    if (fresh) pages.push_back({path, {}});
+    pages[it->second].Games.push_back(&g);
+  }
+  int status = 0;
+  const auto write = [&](const std::string& Path, const std::string& Text) {
+    try {
+      WriteText(Path, Text);
+    } catch (const std::exception& e) {
+      Err << SystemPath(Path) << ": " << e.what() << '\n';
+      status = 1;
+    }
+  };
+  for (const TGalleryEntry& page : pages)
+    write(page.Page, GalleryPage(page.Games, rtl::ExtractFilePath(page.Page), Mode, Scan));
+  if (pages.size() == 1) Opening = pages.front().Page;
+  std::vector<std::string> paths;
+  for (const TGalleryEntry& page : pages) paths.push_back(page.Page);
+  const std::string top = pages.size() > 1 ? CommonFolder(paths) : "";
+  // Pages beside sources that share no folder but a root get no index: nobody looks for one there.
+  const bool root = top == "\\" || (top.size() == 3 && top[1] == ':' && top[2] == '\\');
+  if (pages.size() > 1 && !root) {
+    for (TGalleryEntry& page : pages) page.Page = Below(page.Page, top);
+    Opening = top + "index.html";
+    write(Opening, GalleryIndex(pages, Scan));
+  }
+  return status;
+}
+
+}  // namespace cli

@@ -1,0 +1,201 @@
+#!/usr/bin/env python3
+"""Rips games with --gallery and opens every page in a real browser (headless Chromium): every
+picture shows, every sound the browser plays has a duration, every link reaches a file that
+exists, and names with characters that mean something in HTML or in a URL come out right.
+
+Usage: check_gallery.py VOXLET_CLI WORKDIR
+"""
+import collections
+import os
+import pathlib
+import re
+import shutil
+import subprocess
+import sys
+import urllib.parse
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser  # noqa: E402
+from make_game import make_game  # noqa: E402
+
+CLI, WORK = sys.argv[1], pathlib.Path(sys.argv[2])
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+        print("FAIL:", what)
+
+
+# What the page holds once its pictures are decoded and its players have their metadata (or gave up).
+PAGE_FACTS = r"""
+(async () => {
+  const settle = (el, ready, events) => ready() ? null : new Promise(done => {
+    for (const e of events) el.addEventListener(e, done);
+    setTimeout(done, 30000);
+  });
+  const images = [...document.images], players = [...document.querySelectorAll('audio')];
+  await Promise.all(images.map(i => settle(i, () => i.complete, ['load', 'error'])));
+  await Promise.all(players.map(a => settle(a, () => a.readyState >= 1 || a.error, ['loadedmetadata', 'error'])));
+  const types = {wav: 'audio/wav', mp3: 'audio/mpeg', ogg: 'audio/ogg; codecs="vorbis"'};
+  const caption = el => { const f = el.closest('figure'); const m = f && f.querySelector('.meta'); return m ? m.textContent : ''; };
+  return {
+    h1: [...document.querySelectorAll('h1')].map(h => h.textContent),
+    about: [...document.querySelectorAll('table.about tr')].map(r => [r.cells[0].textContent, r.cells[1].textContent]),
+    kinds: [...document.querySelectorAll('h2')].map(h => [h.id, h.nextElementSibling.querySelectorAll('figure').length]),
+    images: images.map(i => ({src: i.src, width: i.naturalWidth, height: i.naturalHeight, caption: caption(i)})),
+    players: players.map(a => ({src: a.currentSrc || a.src, duration: a.duration, error: a.error && a.error.code,
+                                can: a.canPlayType(types[(a.src.match(/\.(\w+)$/) || [])[1]] || ''), caption: caption(a)})),
+    links: [...document.links].map(l => l.href),
+    ids: [...document.querySelectorAll('[id]')].map(e => e.id),
+  };
+})()
+"""
+
+
+def url_path(url):
+    """The file a file: URL stands for, as the bytes of its name."""
+    parts = urllib.parse.urlsplit(url)
+    assert parts.scheme == "file", url
+    return urllib.parse.unquote_to_bytes(parts.path)
+
+
+def seconds(caption):
+    m = re.search(r"(\d+):(\d\d)\.(\d)", caption)
+    return int(m.group(1)) * 60 + int(m.group(2)) + int(m.group(3)) / 10 if m else None
+
+
+def open_page(browser, page):
+    session = browser.open(pathlib.Path(os.fsdecode(page)).as_uri())
+    return browser.evaluate(session, PAGE_FACTS)
+
+
+def check_page(browser, page, what, in_archive=False):
+    """Opens one page and checks what it shows and links; the facts it saw, for further checks."""
+    if not os.path.isfile(page):
+        check(False, f"{what}: no page {page}")
+        return {"h1": [], "about": [], "kinds": [], "images": [], "players": [], "links": [], "ids": []}
+    facts = open_page(browser, page)
+    folder = os.path.dirname(page)
+    linked = set()
+    for url in facts["links"]:
+        path = url_path(url)
+        fragment = urllib.parse.urlsplit(url).fragment
+        if fragment:
+            check(path == page and fragment in facts["ids"], f"{what}: anchor {url} has no target")
+            continue
+        check(os.path.isfile(path), f"{what}: link {url} reaches no file")
+        linked.add(path)
+    for image in facts["images"]:
+        check(image["width"] > 0, f"{what}: picture {image['src']} does not show")
+        m = re.search(r"(\d+) × (\d+)", image["caption"])
+        check(m and (int(m.group(1)), int(m.group(2))) == (image["width"], image["height"]),
+              f"{what}: {image['src']} is {image['width']} x {image['height']}, its tile says '{image['caption']}'")
+    for player in facts["players"]:
+        if not player["can"]:
+            continue
+        d = player["duration"]
+        check(isinstance(d, (int, float)) and d > 0, f"{what}: sound {player['src']} has no duration ({player})")
+        told = seconds(player["caption"])
+        if told is not None and isinstance(d, (int, float)):
+            check(abs(told - d) <= 0.15 + 0.05 * d, f"{what}: {player['src']} plays {d} s, its tile says {told}")
+    if not in_archive:
+        # Every piece written has its tile, and the tile links to the very file.
+        written = {os.path.join(root, f) for root, _, files in os.walk(folder) for f in files}
+        written.discard(page)
+        check(linked >= written, f"{what}: files without a link: {sorted(written - linked)}")
+    return facts
+
+
+def rip(*args):
+    r = subprocess.run([CLI, "rip", *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    check(r.returncode == 0, f"rip {args}: status {r.returncode}: {r.stderr.decode(errors='replace')}")
+    return r
+
+
+def listed_kinds(jar, *args):
+    out = subprocess.run([CLI, "list", "-k", "all", *args, jar], stdout=subprocess.PIPE, check=True).stdout
+    return collections.Counter(line.split(b"\t")[0].decode() for line in out.splitlines())
+
+
+def page_kinds(facts):
+    return {h.split("-", 1)[1]: n for h, n in facts["kinds"]}
+
+
+def main():
+    shutil.rmtree(WORK, ignore_errors=True)
+    WORK.mkdir(parents=True)
+    w = os.fsencode(WORK)
+    one = os.path.join(w, b"one.jar")
+    make_game(one, name="Caf\u00e9 \u00dcber", vendor="Voxlet")
+    two = os.path.join(w, b"two.jar")
+    make_game(two, name="Second 100% #2", vendor="Voxlet", version="2.0")
+    with Browser() as browser:
+        # A name and vendor with every character that means something in HTML or in a URL, one
+        # of them non-ASCII in UTF-8; the signature rip, every kind it knows.
+        name, vendor = "Q's \"quoted\" 50% #1? & <b>", "V\u00e9ndor"
+        out = os.path.join(w, b"named")
+        rip("-k", "all", "-o", out, "--gallery", "--name", name, "--vendor", vendor, one)
+        page = os.path.join(out, os.fsencode(f"{vendor} - {name} - 1.0"), b"index.html")
+        facts = check_page(browser, page, "named")
+        check(facts["h1"] == [name], f"named: heading {facts['h1']}")
+        check(["Vendor", vendor] in facts["about"], f"named: vendor row in {facts['about']}")
+        check(page_kinds(facts) == listed_kinds(one), f"named: kinds {page_kinds(facts)} against {listed_kinds(one)}")
+        for kind in ("wav", "midi", "png", "bmp", "jpg", "mp3", "amr", "gif"):
+            check(kind in page_kinds(facts), f"named: no {kind} on the page")
+        check(len(facts["images"]) == sum(page_kinds(facts).get(k, 0) for k in ("png", "bmp", "jpg", "gif")),
+              "named: a picture without its image")
+        check(any(p["can"] for p in facts["players"]), "named: the browser plays none of the sounds")
+        check(not os.path.exists(os.path.join(out, b"index.html")), "named: an index for a single game")
+
+        # Two games in one run, the vendor's name in Latin-1 bytes (as a file system may hold
+        # it): a page each, and an index of both.
+        out = os.path.join(w, b"two games")
+        rip("-k", "all", "-o", out, "--gallery", "--vendor", b"Caf\xe9 %23", one, two)
+        index = os.path.join(out, b"index.html")
+        facts = check_page(browser, index, "index", in_archive=True)
+        pages = [url_path(u) for u in facts["links"]]
+        check(len(pages) == 2 and all(p.endswith(b"/index.html") for p in pages), f"index: links {facts['links']}")
+        for p in pages:
+            game = check_page(browser, p, f"page {p}")
+            check(["Vendor", "Caf\u00e9 %23"] in game["about"], f"{p}: vendor row in {game['about']}")
+
+        # Beside each source archive.
+        beside = os.path.join(w, b"beside")
+        os.makedirs(beside)
+        shutil.copy(one, beside)
+        rip("-k", "all", "-s", "--gallery", os.path.join(beside, b"one.jar"))
+        check_page(browser, os.path.join(beside, os.fsencode("Voxlet - Caf\u00e9 \u00dcber - 1.0"), b"index.html"),
+                   "beside")
+
+        # New archives: a page beside each, linking to it, and an index of the pages.
+        zips = os.path.join(w, b"zips")
+        os.makedirs(zips)
+        rip("-k", "all", "-z", zips, "--gallery", one, two)
+        names = sorted(os.listdir(zips))
+        check(names == sorted([b"index.html", b"Voxlet - Caf\xc3\xa9 \xc3\x9cber - 1.0.html",
+                               b"Voxlet - Caf\xc3\xa9 \xc3\x9cber - 1.0.zip", b"Voxlet - Second 100% #2 - 2.0.html",
+                               b"Voxlet - Second 100% #2 - 2.0.zip"]), f"zips: {names}")
+        for n in names:
+            if n.endswith(b".html"):
+                check_page(browser, os.path.join(zips, n), f"zips {n}", in_archive=True)
+
+        # The rip by structure: every kind, each file whole; the same name characters again.
+        out = os.path.join(w, b"exact")
+        rip("--exact", "-k", "all", "-o", out, "--gallery", "--name", name, "--vendor", vendor, one)
+        facts = check_page(browser, os.path.join(out, os.fsencode(f"{vendor} - {name} - 1.0"), b"index.html"), "exact")
+        check(page_kinds(facts) == listed_kinds(one, "--exact"),
+              f"exact: kinds {page_kinds(facts)} against {listed_kinds(one, '--exact')}")
+        every = {"wav": 1, "midi": 1, "png": 3, "bmp": 1, "jpg": 1, "mp3": 1, "amr": 1, "gif": 1, "mmf": 1, "ogg": 1,
+                 "au": 1}
+        check(page_kinds(facts) == every, f"exact: kinds {page_kinds(facts)}")
+        playable = [p for p in facts["players"] if p["can"]]
+        check({p["src"].rsplit(".", 1)[1] for p in playable} == {"wav", "mp3", "ogg"},
+              f"exact: the browser plays {[p['src'] for p in playable]}")
+    if failures:
+        sys.exit(f"{len(failures)} failures")
+    print("gallery pages check out")
+
+
+main()
