@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 
 namespace ripper {
 
@@ -23,47 +24,35 @@ enum class TScanMode : std::uint8_t { smSignature, smExact };
 
 using TSignature = std::array<std::uint8_t, 4>;
 
-// A set of the signature kinds in one byte: bit N stands for kind N.
-class TMediaKinds {
+// A set of kinds in the bits of TBits: bit N stands for kind N.
+template <typename TBits> class TKindBits {
 public:
-  constexpr TMediaKinds() = default;
-  constexpr explicit TMediaKinds(std::uint8_t Bits) : FBits(Bits) {}
-  constexpr TMediaKinds(std::initializer_list<TMediaKind> Kinds) {
+  constexpr TKindBits() = default;
+  constexpr explicit TKindBits(TBits Bits) : FBits(Bits) {}
+  constexpr TKindBits(std::initializer_list<TMediaKind> Kinds) {
     for (TMediaKind k : Kinds) Include(k);
   }
+  // A narrower set widens without a word.
+  template <typename TNarrower>
+    requires(sizeof(TNarrower) < sizeof(TBits))
+  constexpr TKindBits(TKindBits<TNarrower> Kinds) : FBits(Kinds.Bits()) {}  // NOLINT: kept implicit
 
-  constexpr std::uint8_t Bits() const noexcept { return FBits; }
+  constexpr TBits Bits() const noexcept { return FBits; }
   constexpr bool Contains(TMediaKind Kind) const noexcept { return (FBits >> Kind) & 1u; }
-  constexpr void Include(TMediaKind Kind) noexcept { FBits = static_cast<std::uint8_t>(FBits | (1u << Kind)); }
-  constexpr void Exclude(TMediaKind Kind) noexcept { FBits = static_cast<std::uint8_t>(FBits & ~(1u << Kind)); }
+  constexpr void Include(TMediaKind Kind) noexcept { FBits = static_cast<TBits>(FBits | (1u << Kind)); }
+  constexpr void Exclude(TMediaKind Kind) noexcept { FBits = static_cast<TBits>(FBits & ~(1u << Kind)); }
   constexpr bool Empty() const noexcept { return FBits == 0; }
-  friend constexpr bool operator==(TMediaKinds, TMediaKinds) = default;
+  constexpr TKindBits operator|(TKindBits Other) const noexcept { return TKindBits(static_cast<TBits>(FBits | Other.FBits)); }
+  friend constexpr bool operator==(TKindBits, TKindBits) = default;
 
 private:
-  std::uint8_t FBits = 0;
+  TBits FBits = 0;
 };
 
-// A set of any kinds, those of the scan by structure among them: bit N stands for kind N. Every
-// set of signature kinds is one.
-class TKindSet {
-public:
-  constexpr TKindSet() = default;
-  constexpr TKindSet(TMediaKinds Kinds) : FBits(Kinds.Bits()) {}  // NOLINT: a widening, kept implicit
-  constexpr explicit TKindSet(std::uint16_t Bits) : FBits(Bits) {}
-  constexpr TKindSet(std::initializer_list<TMediaKind> Kinds) {
-    for (TMediaKind k : Kinds) Include(k);
-  }
-
-  constexpr std::uint16_t Bits() const noexcept { return FBits; }
-  constexpr bool Contains(TMediaKind Kind) const noexcept { return (FBits >> Kind) & 1u; }
-  constexpr void Include(TMediaKind Kind) noexcept { FBits = static_cast<std::uint16_t>(FBits | (1u << Kind)); }
-  constexpr bool Empty() const noexcept { return FBits == 0; }
-  constexpr TKindSet operator|(TKindSet Other) const noexcept { return TKindSet(static_cast<std::uint16_t>(FBits | Other.FBits)); }
-  friend constexpr bool operator==(TKindSet, TKindSet) = default;
-
-private:
-  std::uint16_t FBits = 0;
-};
+// A set of the signature kinds in one byte.
+using TMediaKinds = TKindBits<std::uint8_t>;
+// A set of any kinds, those of the scan by structure among them. Every set of signature kinds is one.
+using TKindSet = TKindBits<std::uint16_t>;
 
 const TSignature& KindSignature(TMediaKind Kind);
 const char* KindExtension(TMediaKind Kind);
