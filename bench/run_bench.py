@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
-"""Runs voxlet-cli and its peers side by side on one corpus and writes docs/performance.md.
+"""Runs voxlet-cli and its peers side by side and writes docs/performance.md.
 
 Usage: run_bench.py TOP BUILD ROUNDS
 
 Each round runs every command once, in a fixed interleaved order, so that the machine's noise
-falls on all of them alike; the table shows medians over the rounds and the peak memory.
+falls on all of them alike; the table shows medians over the rounds and the peak memory. Two
+corpora: game-like archives of generated media (bench/make_corpus.py), and real encoders' media
+packed the ways games pack them (tests/media/corpus.py), on which the rip by structure is also
+compared with carvers (bench/recovery_bench.py).
 """
 import json
 import os
@@ -15,6 +18,8 @@ import statistics
 import subprocess
 import sys
 
+from recovery_bench import TBench
+
 top, build, rounds = sys.argv[1], sys.argv[2], int(sys.argv[3])
 work = os.path.join(top, "build", "bench")
 cli = os.path.join(build, "src", "voxlet-cli")
@@ -24,6 +29,8 @@ extracted = os.path.join(work, "extracted")
 concat = os.path.join(work, "entries.bin")
 out = os.path.join(work, "out")
 CARVE = "png,gif,jpg,bmp,wav"
+media = TBench(top, cli, work)
+KINDS = ["wav", "midi", "png", "bmp", "jpg", "mp3", "amr", "gif", "mmf", "ogg", "au"]
 
 
 def sh(cmd, **kw):
@@ -77,6 +84,16 @@ COMMANDS = [
     ("voxlet-cli rip -k all -j 1 -z (one archive per game)", f"'{cli}' rip -q -k all -j 1 -z '{out}' '{corpus}'",
      "zip -9 -r (ripped folders)"),
     ("zip -9 -r (ripped folders)", f"cd '{work}/ripped' && for d in *; do zip -qq -9 -r \"{out}/$d.zip\" \"$d\"; done", None),
+    # The rip by structure against the signature rip, on both corpora.
+    ("voxlet-cli rip --exact -k all -j 1 (folders)", f"'{cli}' rip -q --exact -k all -j 1 -o '{out}' '{corpus}'",
+     "voxlet-cli rip -k all -j 1 (folders)"),
+    ("voxlet-cli rip -k all -j 1 (media corpus)", f"'{cli}' rip -q -k all -j 1 -o '{out}' '{media.games}'", None),
+    ("voxlet-cli rip --exact -k all -j 1 (media corpus)",
+     f"'{cli}' rip -q --exact -k all -j 1 -o '{out}' '{media.games}'", "voxlet-cli rip -k all -j 1 (media corpus)"),
+    # The same scans without writing anything: what finding the pieces costs.
+    ("voxlet-cli list -k all (media corpus)", f"'{cli}' list -k all '{media.games}'/*.jar > /dev/null", None),
+    ("voxlet-cli list --exact -k all (media corpus)", f"'{cli}' list --exact -k all '{media.games}'/*.jar > /dev/null",
+     "voxlet-cli list -k all (media corpus)"),
 ]
 
 
@@ -125,6 +142,7 @@ def micro():
 
 def main():
     prepare()
+    media.prepare()
     # The folders that zip -9 packs: one rip into folders, kept.
     ripped = os.path.join(work, "ripped")
     if not os.path.isdir(ripped):
@@ -137,6 +155,7 @@ def main():
     med = {n: statistics.median(s for s, _ in v) for n, v in results.items()}
     peak = {n: max(k for _, k in v) for n, v in results.items()}
     planted, ours, theirs = counts()
+    recovered = media.run()
     rows, zipcmp = micro()
     size = sum(os.path.getsize(os.path.join(corpus, g)) for g in games())
 
@@ -159,7 +178,16 @@ def main():
     carve_mb = os.path.getsize(concat) / 1048576
     doc += ["", f"Carving throughput over {carve_mb:.1f} MiB of entry bytes: voxlet "
             f"{carve_mb / med[COMMANDS[4][0]]:.0f} MiB/s, foremost {carve_mb / med[COMMANDS[5][0]]:.0f} MiB/s.", "",
-            "## Micro-benchmarks (Google Benchmark, medians of 3)", "",
+            "## The rip by structure", "",
+            "Speed of `--exact` against the signature rip, `-k all -j 1`, both in the rounds above: "
+            + "; ".join(f"{label} {med[sig] / med[ex]:.2f} times as fast"
+                        for label, ex, sig in (("game-like corpus", COMMANDS[8][0], COMMANDS[0][0]),
+                                               ("media corpus", COMMANDS[10][0], COMMANDS[9][0]),
+                                               ("media corpus, listing only", COMMANDS[12][0], COMMANDS[11][0])))
+            + ". The rip by structure writes every packed file, the signature rip fewer (see below), and each "
+            "written file costs its creation.", ""]
+    doc += media.report(recovered, KINDS)
+    doc += ["", "## Micro-benchmarks (Google Benchmark, medians of 3)", "",
             "| benchmark | time | throughput |", "|---|---|---|"]
     for name, b in rows.items():
         label = b.get("label", "")

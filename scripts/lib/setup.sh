@@ -18,6 +18,10 @@ voxlet_sound_packages=(sox libsox-fmt-all lame vorbis-tools abcmidi ffmpeg libop
 voxlet_package_packages=(help2man lintian icoutils man-db file)
 # The browser that opens the gallery pages.
 voxlet_gallery_packages=(chromium imagemagick sox lame vorbis-tools)
+# The decoders that check the pieces of a rip by structure (Pillow, mido, ffmpeg, sox), and the
+# carvers it is measured against in the benchmarks.
+voxlet_corpus_packages=(python3-pil python3-mido ffmpeg sox libsox-fmt-all)
+voxlet_carver_packages=(testdisk binwalk foremost)
 
 voxlet_missing_packages() {
   local p

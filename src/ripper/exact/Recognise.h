@@ -17,9 +17,11 @@ enum class TVerdict : std::uint8_t {
 struct TRecognition {
   TVerdict Verdict = TVerdict::vdNoCandidate;
   std::size_t Length = 0;  // vdAccepted: the piece's length from its start
-  // Not vdAccepted: how far past the start the search may go on without missing a piece. A
-  // recogniser that has seen bytes no piece of its kind can start in says so here, which keeps
-  // the scan of a hostile entry linear in its size.
+  // Not vdAccepted: how far past the start the search goes on. A recogniser may skip what it
+  // walked as this candidate's structure (chunks, segments, pages, frames), which keeps the scan
+  // of a hostile entry linear in its size; a piece nested in that structure (the Exif thumbnail of
+  // a damaged JPEG, a stream of a damaged multiplexed Ogg file) belongs to the damaged file and is
+  // not looked for again. Past what it walked it skips nothing.
   std::size_t Resume = 1;
 };
 

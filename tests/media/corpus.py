@@ -1,0 +1,369 @@
+#!/usr/bin/env python3
+"""Game archives that pack real encoders' media in the ways games pack them, decoys among them.
+
+Usage: corpus.py [--scale N] [--makers DIR] OUTDIR
+       corpus.py --seeds [--makers DIR] OUTDIR
+
+OUTDIR/media/           the files of images.py and sounds.py (DIR, default: this script's folder)
+OUTDIR/games/*.jar      the archives, each with a manifest naming its game "Corpus NNN"
+OUTDIR/manifest.json    per archive: its game name, the media files packed in it per kind (paths
+                        relative to OUTDIR, a file packed twice listed twice), the decoys per kind,
+                        and how each entry was packed
+
+The ways of packing: one file per entry; back to back in one resource; in a container with a
+count and a table of offsets and lengths, each file aligned with padding; after a Java
+DataOutputStream header (a name and a length) each; between blocks of unrelated binary data.
+Archives are made by Info-ZIP zip (deflate and store), Python's zipfile (deflate and store),
+fastjar (data descriptors) and jar, in turn. Decoys are byte strings that start as a kind starts
+and are no file of it: a signature followed by junk, a broken checksum, a nonsense size, a file cut
+short. A rip by structure must write exactly the packed files and nothing for the decoys.
+
+--seeds writes, flat in OUTDIR, the media files, the decoys and one resource of each way of
+packing, as seed inputs for the recognisers' fuzz target (those of 128 KiB at most).
+
+Scale 1 is the test corpus (a dozen archives); a larger scale makes more archives with more
+filler, for the benchmarks. Same arguments and same media, same archives.
+"""
+import argparse
+import importlib
+import json
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import zipfile
+
+KINDS = ["wav", "midi", "png", "bmp", "jpg", "mp3", "amr", "gif", "mmf", "ogg", "au"]
+EXTENSIONS = {"wav": ".wav", "midi": ".mid", "png": ".png", "bmp": ".bmp", "jpg": ".jpg", "mp3": ".mp3",
+              "amr": ".amr", "gif": ".gif", "mmf": ".mmf", "ogg": ".ogg", "au": ".au"}
+ALIASES = {"mid": "midi", "jpeg": "jpg", "smaf": "mmf", "snd": "au", "vorbis": "ogg"}
+STAMP = (2024, 5, 17, 12, 0, 0)
+# Text that no kind starts with, to keep decoys apart from each other and from real files. Its
+# first byte is no AMR frame header either (a frame type that no mode has), so an AMR file that it
+# follows still ends where its frames do.
+FILLER = b"data of this level, and no media at all; "
+
+
+def kind_word(word):
+    word = word.lower()
+    word = ALIASES.get(word, word)
+    if word not in KINDS:
+        raise SystemExit(f"corpus.py: unknown kind '{word}' from a media maker")
+    return word
+
+
+# --- media -----------------------------------------------------------------------------------
+
+def load_media(out, makers):
+    """The makers' files copied under OUT/media, as (kind, relative path, bytes), in a fixed order."""
+    sys.path.insert(0, makers)
+    made = []
+    for module in ("images", "sounds"):
+        folder = os.path.join(out, "media", module)
+        os.makedirs(folder, exist_ok=True)
+        for kind, path in importlib.import_module(module).make(folder):
+            made.append((kind_word(kind), os.path.abspath(path)))
+    media = []
+    for kind, path in sorted(made, key=lambda m: (KINDS.index(m[0]), m[1])):
+        rel = os.path.relpath(path, out)
+        if rel.startswith(".."):
+            raise SystemExit(f"corpus.py: {path} is not under {out}/media")
+        with open(path, "rb") as f:
+            media.append((kind, rel, f.read()))
+    return media
+
+
+# --- decoys ----------------------------------------------------------------------------------
+
+def junk(rng, n):
+    return bytes(rng.getrandbits(8) for _ in range(n))
+
+
+def open_ended(kind, data):
+    """A Sun audio file whose header leaves its size unknown runs to the end of its entry."""
+    return kind == "au" and data[8:12] == b"\xff\xff\xff\xff"
+
+
+def first_of(media, kind):
+    return next((data for k, _, data in media if k == kind and not open_ended(k, data)), None)
+
+
+def decoys(rng, media):
+    """(kind, bytes) pairs: each starts as its kind starts and is no file of it."""
+    out = []
+    add = lambda kind, data: out.append((kind, data))
+    add("png", b"\x89PNG\r\n\x1a\n" + junk(rng, 200))
+    png = first_of(media, "png")
+    if png:
+        broken = bytearray(png)
+        broken[29] ^= 0x5A  # the IHDR chunk's CRC
+        add("png", bytes(broken))
+    add("wav", b"RIFF" + struct.pack("<I", 0xFFFFFFF0) + b"WAVE" + junk(rng, 300))
+    add("wav", b"RIFF" + struct.pack("<I", 2) + b"WAVEfmt " + junk(rng, 40))
+    add("jpg", b"\xff\xd8\xff\xe0" + junk(rng, 400))
+    jpg = first_of(media, "jpg")
+    if jpg:
+        add("jpg", jpg[: len(jpg) * 2 // 3])  # no end of image
+    add("midi", b"MThd" + struct.pack(">IHHH", 7, 0, 1, 96) + junk(rng, 60))
+    add("midi", b"MThd" + struct.pack(">IHHH", 6, 1, 3, 96) + b"MTrk" + struct.pack(">I", 4) + b"\x00\xff\x2f\x00" +
+        b"XXXX" + junk(rng, 40))  # three tracks announced, one there
+    add("mp3", b"\xff\xfb\x90\x64" + junk(rng, 40))  # one frame header alone
+    add("mp3", b"ID3\x03\x00\x00\x00\x00\x02\x00" + junk(rng, 256) + junk(rng, 100))  # a tag before no frames
+    add("amr", b"#!AMR\n" + bytes([0x64, 0x6C]) + junk(rng, 30))  # frame types left for future use
+    add("amr", b"#!AMR-WB\n" + bytes([0x54, 0x6C]) + junk(rng, 30))
+    add("gif", b"GIF89a" + struct.pack("<HH", 16, 16) + b"\x80\x00\x00" + junk(rng, 120))
+    gif = first_of(media, "gif")
+    if gif:
+        add("gif", gif[:-1])  # no trailer
+    add("bmp", b"BM" + struct.pack("<IHHI", 5000, 7, 7, 54) + struct.pack("<IiiHH", 40, 16, 16, 1, 24) + junk(rng, 80))
+    add("bmp", b"BM" + struct.pack("<IHHI", 120, 0, 0, 54) + struct.pack("<IiiHH", 77, 4, 4, 1, 24) + junk(rng, 66))
+    ogg = first_of(media, "ogg")
+    if ogg:
+        broken = bytearray(ogg)
+        broken[22] ^= 0xFF  # the first page's CRC
+        add("ogg", bytes(broken))
+    add("ogg", b"OggS\x00\x02" + junk(rng, 80))
+    add("mmf", b"MMMD" + struct.pack(">I", 0x7FFFFFF0) + b"CNTI" + junk(rng, 50))
+    add("mmf", b"MMMD" + struct.pack(">I", 40) + junk(rng, 40))
+    add("au", b".snd" + struct.pack(">IIIII", 3, 100, 99, 8000, 1) + junk(rng, 100))
+    add("au", b".snd" + struct.pack(">IIIII", 24, 0x10000000, 2, 8000, 1) + junk(rng, 100))
+    return out
+
+
+# --- ways of packing -------------------------------------------------------------------------
+# Each takes the files to pack as (kind, rel, bytes) and gives the resource's bytes.
+# An AMR file's end is wherever its frames stop: padding or a header behind it could read as more
+# frames. Where something other than another file follows a file, AMR files go last, back to back.
+
+def amr_last(files):
+    return [f for f in files if f[0] != "amr"], [f for f in files if f[0] == "amr"]
+
+
+def back_to_back(rng, files):
+    return b"".join(d for _, _, d in files)
+
+
+def offset_table(rng, files):
+    # A count, then offset and length of each, then each file on a 16-byte boundary.
+    rest, amrs = amr_last(files)
+    parts = [d for _, _, d in rest] + [b"".join(d for _, _, d in amrs)] if amrs else [d for _, _, d in rest]
+    pad = rng.choice([b"\x00", b"\xff"])
+    at = 8 + 8 * len(parts)
+    table, body = b"", b""
+    for p in parts:
+        gap = (-(at + len(body))) % 16
+        body += pad * gap
+        table += struct.pack("<II", at + len(body), len(p))
+        body += p
+    return b"PAK\x01" + struct.pack("<I", len(parts)) + table + body
+
+
+def data_output(rng, files):
+    # As a game's own tool writes it with DataOutputStream: writeUTF(name), writeInt(length), bytes.
+    rest, amrs = amr_last(files)
+    out = b""
+    for i, (kind, _, d) in enumerate(rest):
+        name = f"snd{i}{EXTENSIONS[kind]}".encode()
+        out += struct.pack(">H", len(name)) + name + struct.pack(">I", len(d)) + d
+    return out + b"".join(d for _, _, d in amrs)
+
+
+def between_blocks(rng, files):
+    # Files among blocks of unrelated data: a level map, a table of numbers, noise.
+    rest, amrs = amr_last(files)
+    out = b""
+    for _, _, d in rest:
+        out += rng.choice([junk(rng, rng.randrange(1, 700)), bytes(rng.randrange(64) for _ in range(300)),
+                           struct.pack(">32H", *[rng.randrange(1000) for _ in range(32)])])
+        out += d
+    return out + junk(rng, rng.randrange(1, 200)) + b"".join(d for _, _, d in amrs)
+
+
+LAYOUTS = {"back to back": back_to_back, "offset table": offset_table, "DataOutputStream": data_output,
+           "between blocks": between_blocks}
+
+
+def class_file(rng, size):
+    words = [b"java/lang/Object", b"javax/microedition/lcdui/Canvas", b"paint", b"run", b"keyPressed",
+             b"javax/microedition/media/Player", b"getResourceAsStream", b"()V", b"Code", b"StackMapTable"]
+    body = b"".join(rng.choice(words) + bytes([rng.randrange(256), rng.randrange(8)]) for _ in range(size // 14))
+    return b"\xca\xfe\xba\xbe\x00\x00\x00\x2e" + body
+
+
+# --- archives --------------------------------------------------------------------------------
+
+def write_tree(root, entries):
+    for name, data in entries.items():
+        path = os.path.join(root, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(data)
+        os.utime(path, (1715947200, 1715947200))
+
+
+def quiet(args, cwd):
+    subprocess.run(args, cwd=cwd, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def python_zip(path, entries, method):
+    with zipfile.ZipFile(path, "w") as z:
+        for name, data in entries.items():
+            info = zipfile.ZipInfo(name, STAMP)
+            info.compress_type = method
+            z.writestr(info, data)
+
+
+def archivers():
+    have = lambda tool: shutil.which(tool) is not None
+    made = []
+    if have("zip"):
+        made += [("zip deflate", lambda p, t, e: quiet(["zip", "-q", "-X", "-r", p, "."], t)),
+                 ("zip store", lambda p, t, e: quiet(["zip", "-q", "-X", "-0", "-r", p, "."], t))]
+    made += [("zipfile deflate", lambda p, t, e: python_zip(p, e, zipfile.ZIP_DEFLATED)),
+             ("zipfile store", lambda p, t, e: python_zip(p, e, zipfile.ZIP_STORED))]
+    if have("fastjar"):
+        made.append(("fastjar", lambda p, t, e: quiet(["fastjar", "-cMf", p, "-C", t, "."], t)))
+    if have("jar"):
+        made.append(("jar", lambda p, t, e: quiet(["jar", "cfM", p, "-C", t, "."], t)))
+    return made
+
+
+def game(index, rng, media, scale):
+    """One archive's entries and what it packs."""
+    name = f"Corpus {index:03d}"
+    entries = {"META-INF/MANIFEST.MF": f"Manifest-Version: 1.0\r\nMIDlet-Name: {name}\r\nMIDlet-Vendor: Voxlet\r\n"
+                                       f"MIDlet-Version: 1.0\r\n\r\n".encode()}
+    for c in range(rng.randrange(2, 5) * scale):
+        entries[f"c{c}.class"] = class_file(rng, rng.randrange(500, 6000))
+    packed = {}
+    how = {}
+
+    def pack(files):
+        for kind, rel, _ in files:
+            packed.setdefault(kind, []).append(rel)
+
+    # Every archive packs every file once, each way in turn taking a share of them; decoys go in
+    # archives of their own, where nothing real hides them.
+    files = list(media)
+    rng.shuffle(files)
+    ways = ["one per entry"] + list(LAYOUTS)
+    shares = {w: [] for w in ways}
+    for i, f in enumerate(files):
+        shares["one per entry" if open_ended(f[0], f[2]) else ways[(i + index) % len(ways)]].append(f)
+    for i, (kind, rel, data) in enumerate(shares["one per entry"]):
+        # Half of them under a name that says nothing of what they are.
+        entry = f"res/{i}{EXTENSIONS[kind]}" if i % 2 == 0 else f"r{i}"
+        entries[entry] = data
+        how[entry] = "one per entry"
+    pack(shares["one per entry"])
+    for w in LAYOUTS:
+        if shares[w]:
+            entry = f"res/{w.replace(' ', '_').lower()}.bin"
+            entries[entry] = LAYOUTS[w](rng, shares[w])
+            how[entry] = w
+            pack(shares[w])
+    return name, entries, packed, how
+
+
+def decoy_game(index, rng, media):
+    name = f"Corpus {index:03d}"
+    entries = {"META-INF/MANIFEST.MF": f"Manifest-Version: 1.0\r\nMIDlet-Name: {name}\r\nMIDlet-Vendor: Voxlet\r\n"
+                                       f"MIDlet-Version: 1.0\r\n\r\n".encode()}
+    made = decoys(rng, media)
+    counts = {}
+    packed = {}
+    how = {}
+    # Each decoy alone in an entry, where it ends at the entry's end...
+    for i, (kind, data) in enumerate(made):
+        entries[f"d/{i}{EXTENSIONS[kind]}"] = data
+        how[f"d/{i}{EXTENSIONS[kind]}"] = "decoy alone"
+        counts[kind] = counts.get(kind, 0) + 1
+    # ...all of them in one resource with text between them...
+    entries["d/all.bin"] = b"".join(data + FILLER * 8 for _, data in made)
+    how["d/all.bin"] = "decoys between text"
+    for kind, _ in made:
+        counts[kind] = counts.get(kind, 0) + 1
+    # ...and each right before a real file of its kind, which must still be found whole.
+    before = b""
+    for kind, data in made:
+        real = next(((k, rel, d) for k, rel, d in media if k == kind and not open_ended(k, d)), None)
+        if real is None:
+            continue
+        before += data + real[2] + FILLER
+        packed.setdefault(kind, []).append(real[1])
+        counts[kind] = counts.get(kind, 0) + 1
+    if before:
+        entries["d/before.bin"] = before
+        how["d/before.bin"] = "each decoy before a real file"
+    return name, entries, packed, how, counts
+
+
+def build(out, scale, makers):
+    media = load_media(out, makers)
+    if not media:
+        raise SystemExit("corpus.py: the media makers made nothing")
+    games_dir = os.path.join(out, "games")
+    shutil.rmtree(games_dir, ignore_errors=True)
+    os.makedirs(games_dir)
+    tools = archivers()
+    manifest = {"kinds": KINDS, "extensions": EXTENSIONS, "media": {rel: kind for kind, rel, _ in media},
+                "archives": {}}
+    count = len(tools) * 2 * scale
+    for index in range(count + 2):
+        rng = random.Random(20261224 * 1000 + index)
+        tool_name, tool = tools[index % len(tools)]
+        if scale > 1 and tool_name == "jar" and index >= len(tools):
+            tool_name, tool = tools[0]  # the JDK starts slowly; a few of its archives are enough
+        if index < count:
+            name, entries, packed, how = game(index, rng, media, scale)
+            counts = {}
+        else:
+            name, entries, packed, how, counts = decoy_game(index, rng, media)
+        file = f"corpus{index:03d}.jar"
+        path = os.path.join(games_dir, file)
+        tree = os.path.join(out, "tree")
+        shutil.rmtree(tree, ignore_errors=True)
+        write_tree(tree, entries)
+        tool(path, tree, entries)
+        shutil.rmtree(tree)
+        manifest["archives"][file] = {"game": name, "base": f"Voxlet - {name} - 1.0", "archiver": tool_name,
+                                      "packed": packed, "decoys": counts, "entries": how}
+    with open(os.path.join(out, "manifest.json"), "w") as f:
+        json.dump(manifest, f, indent=1, sort_keys=True)
+    return manifest
+
+
+def seeds(out, makers):
+    media = load_media(os.path.join(out, "made"), makers)
+    rng = random.Random(20261224)
+    inputs = [d for _, _, d in media] + [d for _, d in decoys(rng, media)]
+    closed = [m for m in media if not open_ended(m[0], m[2])]
+    inputs += [layout(rng, closed) for layout in LAYOUTS.values()]
+    for i, data in enumerate(inputs):
+        if len(data) <= 131072:
+            with open(os.path.join(out, f"seed{i:03d}"), "wb") as f:
+                f.write(data)
+    shutil.rmtree(os.path.join(out, "made"))
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--scale", type=int, default=1)
+    parser.add_argument("--seeds", action="store_true")
+    parser.add_argument("--makers", default=here, help="the folder holding images.py and sounds.py")
+    parser.add_argument("outdir")
+    args = parser.parse_args()
+    out = os.path.abspath(args.outdir)
+    os.makedirs(out, exist_ok=True)
+    if args.seeds:
+        return seeds(out, os.path.abspath(args.makers))
+    manifest = build(out, args.scale, os.path.abspath(args.makers))
+    files = sum(len(v) for a in manifest["archives"].values() for v in a["packed"].values())
+    print(f"made {len(manifest['archives'])} archives packing {files} media files")
+
+
+if __name__ == "__main__":
+    main()
