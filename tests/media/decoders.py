@@ -9,6 +9,8 @@ import io
 import struct
 import subprocess
 
+from sounds import smaf_crc  # the same CRC that made the files
+
 IMAGE_FORMATS = {"png": "PNG", "jpg": "JPEG", "gif": "GIF", "bmp": "BMP"}
 # The demuxer each sound kind is read with, named so that a file of another format fails.
 FFMPEG_FORMATS = {"wav": "wav", "mp3": "mp3", "ogg": "ogg", "au": "au", "mmf": "mmf"}
@@ -74,15 +76,6 @@ def check_midi(data):
         if not track or track[-1].type != "end_of_track":
             return f"mido: track {i} does not end with an end-of-track event"
     return None
-
-
-def smaf_crc(data):
-    crc = 0xFFFF
-    for b in data:
-        crc ^= b << 8
-        for _ in range(8):
-            crc = (crc << 1 ^ 0x1021) & 0xFFFF if crc & 0x8000 else crc << 1 & 0xFFFF
-    return crc ^ 0xFFFF
 
 
 def smaf_chunks(data):
