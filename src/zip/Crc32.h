@@ -1,5 +1,5 @@
 #pragma once
-// The CRC-32 of ZIP and zlib (reflected polynomial 0xEDB88320), byte by byte from a table.
+// The CRC-32 of ZIP and zlib (reflected polynomial 0xEDB88320).
 #include <cstddef>
 #include <cstdint>
 #include <string>

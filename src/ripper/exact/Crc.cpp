@@ -6,13 +6,18 @@ namespace ripper::exact {
 
 namespace {
 
-constexpr std::array<std::uint32_t, 256> OggTable = [] {
-  std::array<std::uint32_t, 256> t{};
+// Four tables: [K][I] is the CRC of byte I followed by K zero bytes, so that a step takes four
+// bytes at once (whole pages of sound are checked at every candidate).
+using TOggTables = std::array<std::array<std::uint32_t, 256>, 4>;
+constexpr TOggTables OggTables = [] {
+  TOggTables t{};
   for (std::uint32_t i = 0; i < 256; ++i) {
     std::uint32_t c = i << 24;
     for (int b = 0; b < 8; ++b) c = c & 0x80000000u ? c << 1 ^ 0x04C11DB7u : c << 1;
-    t[i] = c;
+    t[0][i] = c;
   }
+  for (std::size_t k = 1; k < 4; ++k)
+    for (std::size_t i = 0; i < 256; ++i) t[k][i] = t[k - 1][i] << 8 ^ t[0][t[k - 1][i] >> 24];
   return t;
 }();
 
@@ -29,7 +34,13 @@ constexpr std::array<std::uint16_t, 256> SmafTable = [] {
 }  // namespace
 
 std::uint32_t OggCrc(std::uint32_t Crc, const std::uint8_t* Data, std::size_t Length) {
-  for (std::size_t i = 0; i < Length; ++i) Crc = Crc << 8 ^ OggTable[(Crc >> 24 ^ Data[i]) & 0xFF];
+  const auto& t = OggTables;
+  std::size_t i = 0;
+  for (; i + 4 <= Length; i += 4) {
+    Crc ^= std::uint32_t{Data[i]} << 24 | std::uint32_t{Data[i + 1]} << 16 | std::uint32_t{Data[i + 2]} << 8 | Data[i + 3];
+    Crc = t[3][Crc >> 24] ^ t[2][Crc >> 16 & 0xFF] ^ t[1][Crc >> 8 & 0xFF] ^ t[0][Crc & 0xFF];
+  }
+  for (; i < Length; ++i) Crc = Crc << 8 ^ t[0][(Crc >> 24 ^ Data[i]) & 0xFF];
   return Crc;
 }
 

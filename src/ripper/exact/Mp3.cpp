@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <cstring>
+
 #include "ripper/exact/Bytes.h"
 #include "ripper/exact/Sound.h"
 
@@ -17,6 +20,7 @@ namespace ripper::exact {
 namespace {
 
 constexpr std::size_t MinRun = 3;
+constexpr std::size_t SearchWindow = 4096;
 constexpr std::size_t Id3v2HeaderLength = 10, Id3v1Length = 128;
 
 // Kbit/s by bit-rate index, for MPEG 1 and for MPEG 2 and 2.5.
@@ -73,14 +77,32 @@ std::uint64_t Id3v2Length(const std::uint8_t* P) {
   return Id3v2HeaderLength + body + (footer ? 10 : 0);
 }
 
+// The first Byte in [At, End), or End.
+std::size_t NextByte(const std::uint8_t* Data, std::size_t At, std::size_t End, std::uint8_t Byte) {
+  const void* p = std::memchr(Data + At, Byte, End - At);
+  return p ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(p) - Data) : End;
+}
+
 }  // namespace
 
 std::size_t FindMp3(const std::uint8_t* Data, std::size_t Size, std::size_t From) {
+  if (Size < 4) return Size;
+  const std::size_t stop = Size - 3;  // one past the last place a frame header can start
   TFrameHeader h;
-  for (std::size_t at = From; at + 4 <= Size; ++at) {
-    const std::uint8_t b = Data[at];
-    if (b == 0xFF && ReadFrameHeader(Data + at, h)) return at;
-    if (b == 'I' && Size - at >= Id3v2HeaderLength && Id3v2Length(Data + at) != 0) return at;
+  // A frame header starts at an FF byte, a tag at an 'I': each found by memchr, in windows, so
+  // that the search for the rarer one does not run far ahead at every call.
+  for (std::size_t at = From; at < stop; at += std::min(stop - at, SearchWindow)) {
+    const std::size_t end = at + std::min(stop - at, SearchWindow);
+    std::size_t ff = NextByte(Data, at, end, 0xFF), tag = NextByte(Data, at, end, 'I');
+    while (ff < end || tag < end) {
+      if (ff < tag) {
+        if (ReadFrameHeader(Data + ff, h)) return ff;
+        ff = NextByte(Data, ff + 1, end, 0xFF);
+      } else {
+        if (Size - tag >= Id3v2HeaderLength && Id3v2Length(Data + tag) != 0) return tag;
+        tag = NextByte(Data, tag + 1, end, 'I');
+      }
+    }
   }
   return Size;
 }
