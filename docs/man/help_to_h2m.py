@@ -15,7 +15,7 @@ def help_of(cli, *args):
 
 
 def parse(text):
-    """Returns (description, usage, {section: [(spec, description)]}) of one help text."""
+    """Returns (description, usage, {section: [(term, description)]}) of one help text."""
     description, usage, sections, current = [], "", {}, None
     for line in text.splitlines():
         if line.startswith("Usage: "):
@@ -26,8 +26,8 @@ def parse(text):
             if line.strip():
                 description.append(line.strip())
         elif re.match(r"  \S", line):
-            spec, _, desc = line[2:].partition("  ")
-            current.append([spec.strip(), desc.strip()])
+            term, _, desc = line[2:].partition("  ")
+            current.append([term.strip(), desc.strip()])
         elif line.strip() and current:
             current[-1][1] = (current[-1][1] + " " + line.strip()).strip()
     return " ".join(description), usage, sections
@@ -38,11 +38,11 @@ def roff(text):
     return "\\&" + text if text[:1] in (".", "'") else text
 
 
-def item(spec, desc):
+def item(term, desc):
     # "-o,--out TEXT Excludes: --beside --zip": the names in bold, the value in italics, and what
     # CLI11 adds about the option (excludes, needs) into the description.
-    spec, _, extra = spec.partition(" Excludes: ")
-    names, _, value = spec.partition(" ")
+    term, _, extra = term.partition(" Excludes: ")
+    names, _, value = term.partition(" ")
     head = ", ".join("\\fB" + roff(n) + "\\fR" for n in names.split(","))
     if value:
         head += " \\fI" + roff(value) + "\\fR"
@@ -51,9 +51,9 @@ def item(spec, desc):
     return [".TP", head, roff(desc)]
 
 
-def positional(spec, desc):
+def positional(term, desc):
     # "ARCHIVE TEXT ... REQUIRED": the name, whether it repeats, whether it must be given.
-    words = spec.split()
+    words = term.split()
     head = "\\fI" + roff(words[0]) + "\\fR" + ("..." if "..." in words else "")
     if "REQUIRED" in words:
         desc += " (at least one)" if "..." in words else " (required)"
@@ -63,21 +63,21 @@ def positional(spec, desc):
 def main():
     cli, out = sys.argv[1], sys.argv[2]
     _, usage, top = parse(help_of(cli))
-    subcommands = [spec for spec, _ in top.get("Subcommands", [])]
+    subcommands = [term for term, _ in top.get("Subcommands", [])]
     if not subcommands:
         sys.exit("help_to_h2m: no subcommands in the tool's help")
     synopsis = [".B voxlet\\-cli", roff(usage.split(" ", 1)[1])]
-    options = [line for spec, desc in top.get("Options", []) for line in item(spec, desc)]
+    options = [line for term, desc in top.get("Options", []) for line in item(term, desc)]
     sections = []
     for name in subcommands:
         desc, sub_usage, sub = parse(help_of(cli, name))
         synopsis += [".br", ".B voxlet\\-cli " + roff(name), roff(sub_usage.split(" ", 2)[2])]
         sections += [".SS \"" + roff(sub_usage).replace('"', '""') + "\"", roff(desc) + "."]
-        for spec, text in sub.get("Positionals", []):
-            sections += positional(spec, text)
-        for spec, text in sub.get("Options", []):
-            if not spec.startswith("-h,--help"):  # every subcommand has it; OPTIONS says it once
-                sections += item(spec, text)
+        for term, text in sub.get("Positionals", []):
+            sections += positional(term, text)
+        for term, text in sub.get("Options", []):
+            if not term.startswith("-h,--help"):  # every subcommand has it; OPTIONS says it once
+                sections += item(term, text)
     with open(out, "w", encoding="utf-8") as f:
         f.write("[SYNOPSIS]\n" + "\n".join(synopsis) + "\n\n")
         f.write("[=OPTIONS]\n" + "\n".join(options) + "\n\n")

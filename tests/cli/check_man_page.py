@@ -25,7 +25,7 @@ def entries(text, section):
 
 
 def options(text):
-    return [name for spec in entries(text, "Options") for name in spec.split(",")]
+    return [name for term in entries(text, "Options") for name in term.split(",")]
 
 
 def has_entry(part, name):
