@@ -123,6 +123,7 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder) {
     TCliFrontEnd frontEnd(O.Names, Job.ZipFile, where);
     ripper::TRipRequest request{Job.Path, O.Kinds, O.Mode, CorePath(O.OutDir), O.Scan};
     request.ReportDamage = true;
+    request.KeepRecords = O.Gallery;
     ripper::RipRun(request, engine, frontEnd, &Job.Summary);
     if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
   } catch (const std::exception& e) {

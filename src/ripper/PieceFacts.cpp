@@ -2,16 +2,19 @@
 
 #include <cstring>
 
+#include "ripper/exact/Bytes.h"
+#include "ripper/exact/Formats.h"
+
 namespace ripper {
 
 namespace {
 
 using TBytes = const std::uint8_t*;
+using exact::Be16;
+using exact::Be32;
+using exact::Le16;
+using exact::Le32;
 
-std::uint32_t Be16(TBytes P) { return (P[0] << 8) | P[1]; }
-std::uint32_t Be32(TBytes P) { return (std::uint32_t(P[0]) << 24) | (P[1] << 16) | (P[2] << 8) | P[3]; }
-std::uint32_t Le16(TBytes P) { return P[0] | (P[1] << 8); }
-std::uint32_t Le32(TBytes P) { return P[0] | (P[1] << 8) | (P[2] << 16) | (std::uint32_t(P[3]) << 24); }
 std::uint64_t Le64(TBytes P) { return Le32(P) | (std::uint64_t(Le32(P + 4)) << 32); }
 bool At(TBytes D, std::int64_t Len, std::int64_t Pos, const char* Text) {
   const auto n = static_cast<std::int64_t>(std::strlen(Text));
@@ -111,11 +114,8 @@ void Mp3(TBytes D, std::int32_t Len, TPieceFacts& F) {
   const std::uint32_t version = (h >> 19) & 3, layer = (h >> 17) & 3, rateIndex = (h >> 12) & 15,
                       freqIndex = (h >> 10) & 3, mode = (h >> 6) & 3;
   if ((h >> 21) != 0x7FF || version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || freqIndex == 3) return;
-  static constexpr std::uint16_t Kbps1[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
-  static constexpr std::uint16_t Kbps2[] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
-  static constexpr std::uint32_t Freq[] = {44100, 48000, 32000};
   const bool mpeg1 = version == 3;
-  const std::uint32_t freq = Freq[freqIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
+  const std::uint32_t freq = exact::MpegSampleRates[freqIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
   const std::int64_t side = mpeg1 ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
   const std::int64_t tag = p + 4 + side;
   if ((At(D, Len, tag, "Xing") || At(D, Len, tag, "Info")) && tag + 12 <= Len && (Be32(D + tag + 4) & 1)) {
@@ -124,21 +124,19 @@ void Mp3(TBytes D, std::int32_t Len, TPieceFacts& F) {
   }
   std::int64_t bytes = Len - p;
   if (Len - 128 >= p && At(D, Len, Len - 128, "TAG")) bytes -= 128;
-  F.DurationMs = Ms(static_cast<std::uint64_t>(bytes) * 8, (mpeg1 ? Kbps1 : Kbps2)[rateIndex] * 1000u);
+  F.DurationMs = Ms(static_cast<std::uint64_t>(bytes) * 8, (mpeg1 ? exact::Mpeg1Rates : exact::Mpeg2Rates)[rateIndex] * 1000u);
 }
 
 // AMR storage format: 20 ms a frame, each frame's size from its header byte.
 void Amr(TBytes D, std::int32_t Len, TPieceFacts& F) {
-  static constexpr std::int8_t Narrow[16] = {12, 13, 15, 17, 19, 20, 26, 31, 5, -1, -1, -1, -1, -1, -1, 0};
-  static constexpr std::int8_t Wide[16] = {17, 23, 32, 36, 40, 46, 50, 58, 60, 5, -1, -1, -1, -1, 0, 0};
   const bool wide = At(D, Len, 0, "#!AMR-WB\n");
   if (!wide && !At(D, Len, 0, "#!AMR\n")) return;
-  const std::int8_t* sizes = wide ? Wide : Narrow;
+  const std::uint8_t* sizes = wide ? exact::AmrWideFrames : exact::AmrNarrowFrames;
   std::int64_t frames = 0;
   for (std::int64_t p = wide ? 9 : 6; p < Len; ++frames) {
-    const std::int8_t size = sizes[(D[p] >> 3) & 15];
-    if (size < 0 || p + 1 + size > Len) break;
-    p += 1 + size;
+    const std::uint8_t size = sizes[(D[p] >> 3) & 15];  // with the frame's header byte
+    if (size == 0 || p + size > Len) break;
+    p += size;
   }
   F.DurationMs = Ms(static_cast<std::uint64_t>(frames) * 20, 1000);
 }

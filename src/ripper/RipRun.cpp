@@ -165,7 +165,8 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
   TPieceOutput& output = toZip ? static_cast<TPieceOutput&>(*zipOutput) : *diskOutput;
   try {
     const TKindCounts counts = RipEntries(Engine, Request.Kinds, output, Request.Scan,
-                                          Request.ReportDamage ? &summary.Damaged : nullptr, &summary.Records);
+                                          Request.ReportDamage ? &summary.Damaged : nullptr,
+                                          Request.KeepRecords ? &summary.Records : nullptr);
     summary.Pieces = counts.Pieces;
     summary.Rejected = counts.Rejected;
     summary.Truncated = counts.Truncated;

@@ -28,6 +28,8 @@ struct TRipRequest {
   // Damaged entries go into the summary, and one that cannot be extracted at all is ripped for
   // what it gave instead of ending the run.
   bool ReportDamage = false;
+  // Each piece written goes into the summary's records, with the media facts of its header.
+  bool KeepRecords = false;
 };
 
 class TRipFrontEnd {

@@ -303,7 +303,9 @@ TEST_F(RipRunTest, TheSummaryRecordsEachPieceWhereItCameFromAndWhereItWent) {
     SCOPED_TRACE(static_cast<int>(mode));
     FrontEnd.ZipFile = Dir.File("saved.zip");
     TRipSummary summary;
-    RipRun({Source, AllKinds, mode, Out}, Engine, FrontEnd, &summary);
+    TRipRequest request{Source, AllKinds, mode, Out};
+    request.KeepRecords = true;
+    RipRun(request, Engine, FrontEnd, &summary);
     const bool zip = mode == TOutputMode::omZipFile;
     const std::string folder = zip ? Base + "\\" : Out + "\\" + Base + "\\";
     const auto at = [&](const char* Kind, const char* File) { return folder + Kind + "\\" + Base + " - " + File; };

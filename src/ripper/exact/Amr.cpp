@@ -1,4 +1,5 @@
 #include "ripper/exact/Bytes.h"
+#include "ripper/exact/Formats.h"
 #include "ripper/exact/Sound.h"
 
 // An AMR file of the storage format: "#!AMR\n" (narrow band) or "#!AMR-WB\n" (wide band), then
@@ -13,11 +14,6 @@ namespace ripper::exact {
 
 namespace {
 
-// Frame lengths with their table-of-contents byte, by frame type; 0 for the reserved types.
-// Narrow band: the eight speech modes, the comfort noise frame, no data.
-constexpr std::uint8_t NarrowFrames[16] = {13, 14, 16, 18, 20, 21, 27, 32, 6, 0, 0, 0, 0, 0, 0, 1};
-// Wide band: the nine speech modes, comfort noise, speech lost, no data.
-constexpr std::uint8_t WideFrames[16] = {18, 24, 33, 37, 41, 47, 51, 59, 61, 6, 0, 0, 0, 0, 1, 1};
 constexpr std::uint8_t Good = 0x04;  // the quality bit
 
 std::size_t FrameLength(const std::uint8_t* Frames, std::uint8_t Toc) {
@@ -35,10 +31,10 @@ TRecognition RecogniseAmr(const std::uint8_t* Data, std::size_t Size) {
   const std::uint8_t* frames;
   std::size_t at;
   if (Size >= 6 && Equal(Data, "#!AMR\n", 6)) {
-    frames = NarrowFrames;
+    frames = AmrNarrowFrames;
     at = 6;
   } else if (Size >= 9 && Equal(Data, "#!AMR-WB\n", 9)) {
-    frames = WideFrames;
+    frames = AmrWideFrames;
     at = 9;
   } else {
     return NoCandidate(5);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "ripper/exact/Bytes.h"
+#include "ripper/exact/Formats.h"
 #include "ripper/exact/Sound.h"
 
 // An MP3 file: an optional ID3v2 tag, a run of MPEG audio frames of layer III (MPEG 1, 2 or 2.5)
@@ -23,10 +24,6 @@ constexpr std::size_t MinRun = 3;
 constexpr std::size_t SearchWindow = 4096;
 constexpr std::size_t Id3v2HeaderLength = 10, Id3v1Length = 128;
 
-// Kbit/s by bit-rate index, for MPEG 1 and for MPEG 2 and 2.5.
-constexpr std::uint16_t Mpeg1Rates[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-constexpr std::uint16_t Mpeg2Rates[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-constexpr std::uint32_t SampleRates[3] = {44100, 48000, 32000};  // MPEG 1; halved for 2, quartered for 2.5
 
 constexpr unsigned Mpeg1 = 3, Mpeg25 = 0;
 
@@ -43,7 +40,7 @@ bool ReadFrameHeader(const std::uint8_t* P, TFrameHeader& H) {
   const unsigned bitRate = P[2] >> 4, sampleRate = P[2] >> 2 & 3;
   if (version == 1 || layer != 1 || bitRate == 0 || bitRate == 15 || sampleRate == 3 || (P[3] & 3) == 2)
     return false;
-  const std::uint32_t rate = SampleRates[sampleRate] >> (version == Mpeg1 ? 0 : version == Mpeg25 ? 2 : 1);
+  const std::uint32_t rate = MpegSampleRates[sampleRate] >> (version == Mpeg1 ? 0 : version == Mpeg25 ? 2 : 1);
   const std::uint32_t kbits = version == Mpeg1 ? Mpeg1Rates[bitRate] : Mpeg2Rates[bitRate];
   H.Length = (version == Mpeg1 ? 144000u : 72000u) * kbits / rate + (P[2] >> 1 & 1);
   H.Stream = (P[1] & 0x1E) << 8 | (P[2] & 0x0C);
