@@ -7,6 +7,8 @@ Each archive looks like a small Java ME game: a manifest, class files, and resou
 pack several media files back to back (PNG, GIF, JPEG, BMP, MIDI, WAV, AMR, MP3), the way games
 store them; every tenth archive also carries one large entry. Same arguments, same bytes.
 """
+import glob
+import hashlib
 import json
 import os
 import random
@@ -25,10 +27,43 @@ def png(rng, size):
     return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", body) + chunk(b"IEND", b"")
 
 
-def midi(rng, events):
-    track = b"".join(bytes([0x00, 0x90, rng.randrange(40, 90), 0x60, 0x60, 0x80, rng.randrange(40, 90), 0x00])
-                     for _ in range(events)) + b"\x00\xff\x2f\x00"
-    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, 96) + b"MTrk" + struct.pack(">I", len(track)) + track
+def midi(rng, events, division=96):
+    """A tune of chords, each note ended on its own key as sequencers write it: 8 bytes a note.
+
+    Chords of 1 to 5 notes last a sixteenth or an eighth at the default 120 beats a minute, so with
+    division 96 a tune plays about 0.06 s a note (50 notes: 3 s, 2000: two minutes); a larger
+    division plays the same notes faster. Phrases of four chords now and then play the one before
+    again, as tunes do (11 in 50 of them): that share keeps the archives about as large as with the
+    tunes of earlier corpora.
+    """
+    pairs = [(rng.randrange(40, 90), rng.randrange(40, 90)) for _ in range(events)]
+    chords, phrase, used, notes = [], [], 0, 0
+    while notes < events:
+        if phrase and pairs[used][0] % 50 < 11:
+            used += 1
+        else:
+            phrase = []
+            for _ in range(4):
+                if used == len(pairs):
+                    break
+                size, ticks = 1 + pairs[used][1] % 5, 24 if pairs[used][1] // 5 % 2 == 0 else 48
+                keys = []
+                for key, _ in pairs[used:used + size]:
+                    while key in keys:
+                        key += 1
+                    keys.append(key)
+                used += len(keys)
+                phrase.append((keys, ticks))
+        chords += phrase
+        notes += sum(len(keys) for keys, _ in phrase)
+    track, left = b"", events
+    for keys, ticks in chords:
+        keys = keys[:left]
+        left -= len(keys)
+        track += b"".join(bytes([0x00, 0x90, key, 0x60]) for key in keys)
+        track += b"".join(bytes([ticks if i == 0 else 0, 0x80, key, 0x00]) for i, key in enumerate(keys))
+    track += b"\x00\xff\x2f\x00"
+    return b"MThd" + struct.pack(">IHHH", 6, 0, 1, division) + b"MTrk" + struct.pack(">I", len(track)) + track
 
 
 def wav(rng, samples):
@@ -110,7 +145,7 @@ def archive(path, index):
     entries.append(("icon.png", png(rng, 800)))
     counts["png"] += 1
     if index % 10 == 0:
-        entries.append(("res/music.bin", wav(rng, 2_000_000) + midi(rng, 20000)))
+        entries.append(("res/music.bin", wav(rng, 2_000_000) + midi(rng, 20000, division=960)))
         counts["wav"] += 1
         counts["midi"] += 1
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
@@ -126,6 +161,13 @@ def main():
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     min_mb = float(sys.argv[3]) if len(sys.argv) > 3 else 100
     os.makedirs(out, exist_ok=True)
+    # Archives are made once and kept; those of another version of this maker are made anew.
+    stamp_path = os.path.join(out, "maker.sha256")
+    with open(__file__, "rb") as f:
+        stamp = hashlib.sha256(f.read()).hexdigest()
+    if not os.path.exists(stamp_path) or open(stamp_path).read() != stamp:
+        for old in glob.glob(os.path.join(out, "game*.jar")) + glob.glob(os.path.join(out, "game*.counts.json")):
+            os.remove(old)
     total, index = 0, 0
     planted = dict.fromkeys(KINDS, 0)
     while index < count or total < min_mb * 1024 * 1024:
@@ -141,6 +183,8 @@ def main():
         index += 1
     with open(os.path.join(out, "planted.json"), "w") as f:
         json.dump(planted, f)
+    with open(stamp_path, "w") as f:
+        f.write(stamp)
     print("%d archives, %.1f MB" % (index, total / 1024 / 1024))
 
 
