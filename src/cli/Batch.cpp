@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/Counted.h"
 #include "cli/Gallery.h"
 #include "cli/Inputs.h"
 #include "cli/Json.h"
@@ -244,7 +245,7 @@ std::string CountList(ripper::TScanMode Scan, const std::array<int, ripper::Medi
 std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
   int total = 0;
   const std::string kinds = CountList(Scan, Job.Summary.Pieces, total);
-  std::string line = Job.Source + ": " + (Job.Unchanged ? "unchanged, " : "") + std::to_string(total) + " pieces";
+  std::string line = Job.Source + ": " + (Job.Unchanged ? "unchanged, " : "") + Counted(total, "piece", "pieces");
   if (!kinds.empty()) line += " (" + kinds + ")";
   if (const size_t n = Job.Shared.size()) line += ", " + std::to_string(n) + " shared";
   if (Scan == ripper::TScanMode::smExact) {
@@ -256,7 +257,7 @@ std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
   }
   if (const size_t n = Job.Summary.Present.size()) line += ", " + std::to_string(n) + " already there";
   if (const size_t n = Job.Summary.Damaged.size())
-    line += ", " + std::to_string(n) + (n == 1 ? " entry" : " entries") + " damaged";
+    line += ", " + Counted(n, "entry", "entries") + " damaged";
   if (!Job.Summary.Archive.empty()) line += " -> " + SystemPath(Job.Summary.Archive);
   return line;
 }

@@ -4,6 +4,7 @@
 #include <map>
 #include <utility>
 
+#include "cli/Counted.h"
 #include "cli/Html.h"
 #include "cli/Kinds.h"
 #include "rtl/Text.h"
@@ -136,8 +137,8 @@ std::string CollectionPage(const std::vector<TGalleryEntry>& Pages, const std::s
   std::string h = std::string("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
                               "content=\"width=device-width\"><title>Collection</title><style>") +
                   Style + "</style></head><body>\n<h1>Collection</h1>\n<p class=\"summary\"><span id=\"shown\">" +
-                  std::to_string(titles.size()) + "</span> of " + std::to_string(titles.size()) + " titles, " +
-                  std::to_string(games) + " games, " + std::to_string(Total(all)) + " pieces</p>\n" +
+                  std::to_string(titles.size()) + "</span> of " + Counted(titles.size(), "title", "titles") + ", " +
+                  Counted(games, "game", "games") + ", " + Counted(Total(all), "piece", "pieces") + "</p>\n" +
                   "<div class=\"filters\"><input type=\"search\" id=\"search\" placeholder=\"Search titles, vendors, "
                   "versions\" aria-label=\"Search\">";
   for (ripper::TMediaKind k : ripper::ExactMediaKinds)

@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "cli/Collection.h"
+#include "cli/Counted.h"
 #include "cli/Html.h"
 #include "cli/Kinds.h"
 #include "cli/Options.h"
@@ -61,7 +62,7 @@ std::string Head(const std::string& Title) {
 }
 
 std::string Bytes(std::int64_t N) {
-  if (N < 1024) return std::to_string(N) + " bytes";
+  if (N < 1024) return Counted(N, "byte", "bytes");
   char buf[32];
   if (N < 1024 * 1024)
     std::snprintf(buf, sizeof buf, "%.1f KiB", static_cast<double>(N) / 1024);

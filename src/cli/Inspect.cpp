@@ -4,6 +4,7 @@
 #include <map>
 #include <ostream>
 
+#include "cli/Counted.h"
 #include "cli/Inputs.h"
 #include "cli/Json.h"
 #include "cli/Kinds.h"
@@ -275,7 +276,7 @@ int Test(const std::vector<std::string>& Archives, const ripper::TRipLimits& Lim
       if (!faults.Damaged.empty()) verdict = std::to_string(faults.Damaged.size()) + " damaged";
       if (!faults.Hits.empty())
         verdict += (verdict.empty() ? "" : ", ") + std::to_string(faults.Hits.size()) + " over a limit";
-      Out << ShownText(archive) << ": " << entries << (entries == 1 ? " entry" : " entries") << ", "
+      Out << ShownText(archive) << ": " << Counted(entries, "entry", "entries") << ", "
           << (verdict.empty() ? "all whole and right" : verdict) << '\n';
     }
   }

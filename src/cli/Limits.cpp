@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "cli/Counted.h"
 #include "cli/Json.h"
 #include "cli/Unicode.h"
 
@@ -39,7 +40,7 @@ std::string SizeText(std::int64_t Bytes) {
     const int shift = 40 - 10 * i;
     if (Bytes > 0 && Bytes % (std::int64_t{1} << shift) == 0) return std::to_string(Bytes >> shift) + " " + Units[i];
   }
-  return std::to_string(Bytes) + (Bytes == 1 ? " byte" : " bytes");
+  return Counted(Bytes, "byte", "bytes");
 }
 
 std::string LimitText(const ripper::TLimitHit& Hit) {
@@ -55,7 +56,7 @@ std::string LimitText(const ripper::TLimitHit& Hit) {
              " an archive (--max-archive-size); this entry and those after it are passed over";
     case ripper::TLimitKind::lkPieces:
       return "more pieces than the limit of " + std::to_string(Hit.Limit) + " a game (--max-pieces); the first " +
-             value + " are kept, no more";
+             value + (Hit.Value == 1 ? " is" : " are") + " kept, no more";
     case ripper::TLimitKind::lkArchiveEntries:
       return "more pieces than the new archive holds (" + std::to_string(Hit.Limit) +
              " entries, its folders included); the first " + value + " are in it, no more";

@@ -945,6 +945,33 @@ TEST_F(CliTest, PiecesStopAtTheirBoundWithWhatWasWrittenKept) {
   EXPECT_EQ(files, 7);
 }
 
+// A count of one takes its noun in the singular, wherever the tool prints a count.
+TEST_F(CliTest, ACountOfOneIsSingular) {
+  const std::string png = "\x89PNG" + std::string(20, 'p');
+  struct TCase {
+    const char* Name;
+    std::string Archive;
+    std::vector<std::string> Args;
+    std::string Said;  // after the archive's name and ": ", on Out or Err
+  } cases[] = {
+      {"one piece", Jar({{.Name = "res/a.bin", .Data = png}}), {"rip", "--signature", "-k", "png", "-o", Path("one")},
+       "1 piece (png 1)\n"},
+      {"two pieces", Jar({{.Name = "res/a.bin", .Data = png + png}}), {"rip", "--signature", "-k", "png", "-o", Path("two")},
+       "2 pieces (png 2)\n"},
+      {"one entry", Zip({{.Name = "res/a.bin", .Data = png}}), {"test"}, "1 entry, all whole and right\n"},
+      {"one piece kept", Jar({{.Name = "res/a.bin", .Data = png + png}}),
+       {"rip", "-q", "--signature", "-k", "png", "--max-pieces", "1", "-o", Path("kept")},
+       "res/a.bin: more pieces than the limit of 1 a game (--max-pieces); the first 1 is kept, no more\n"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string game = Put(std::string(c.Name) + ".jar", c.Archive);
+    c.Args.push_back(game);
+    const TResult r = Cli(c.Args);
+    EXPECT_EQ(r.Out + r.Err, game + ": " + c.Said);
+  }
+}
+
 TEST_F(CliTest, BoundOptionsTakeSizes) {
   const std::string game = Put("g.jar", Game("Acme", "G", 1));
   for (const char* size : {"100000", "64k", "256M", "2G", "3g"}) EXPECT_EQ(Cli({"test", "--max-entry-size", size, game}).Status, 0) << size;

@@ -121,6 +121,13 @@ TEST_F(GalleryTest, SeveralGamesGetAnIndexAndGamesOfOneFolderShareAPage) {
   EXPECT_EQ(Count(alpha, "<img src=\"Png%27s/Acme%20-%20Alpha%20-%201.0%20-%20File%2004.png\""), 1);  // numbers run on
 }
 
+TEST_F(GalleryTest, TheIndexCountsOneTitleInTheSingular) {
+  const std::string a = Put("a.jar", Game("Alpha")), b = Put("b.jar", Game("Alpha", "2.0"));
+  std::string err;
+  ASSERT_EQ(Rip({"-o", Path("out"), a, b}, &err), 0) << err;
+  EXPECT_EQ(Count(Read("out\\index.html"), "<span id=\"shown\">1</span> of 1 title, 2 games, 6 pieces</p>"), 1);
+}
+
 TEST_F(GalleryTest, WithNewArchivesThePageGoesBesideEachAndReadsNothingFromIt) {
   const std::string game = Put("g.jar", Game("Space Run"));
   ASSERT_EQ(Rip({"-z", Path("pieces.zip"), game}), 0);

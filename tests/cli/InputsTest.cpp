@@ -96,7 +96,7 @@ TEST_F(InputsTest, AFolderWithoutArchivesIsNamed) {
   const TResult r = Cli({"rip", "--signature", "-o", Path("out"), Path("empty"), Path("games")});
   EXPECT_EQ(r.Status, 1);
   EXPECT_EQ(r.Err, Path("empty") + ": no .jar archive in this folder\n");
-  EXPECT_NE(r.Out.find("a.jar: 1 pieces (png 1)\n"), std::string::npos) << r.Out;  // the others are still ripped
+  EXPECT_NE(r.Out.find("a.jar: 1 piece (png 1)\n"), std::string::npos) << r.Out;  // the others are still ripped
 }
 
 // -z makes the folders it needs; several games need a folder, not one archive's name.
