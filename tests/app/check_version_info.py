@@ -2,11 +2,13 @@
 """check_version_info.py WRESTOOL EXPECTED RUNNER CLI EXE...: the version resource of each EXE
 (read by icoutils' wrestool) holds the version that `CLI --version` prints, run through RUNNER
 (Wine), and that is EXPECTED, the project's: in the fixed part as numbers and in the strings of
-the properties, with a description, the product name and the file's own name."""
+the properties, with a description, the product name and the file's own name; and its manifest's
+assembly identity carries the same version."""
 import os
 import struct
 import subprocess
 import sys
+import xml.etree.ElementTree as ElementTree
 
 
 def align(n):
@@ -52,6 +54,15 @@ def version_info(exe):
     return numbers, strings
 
 
+def manifest_version(exe):
+    raw = subprocess.run([wrestool, "--extract", "--raw", "--type=24", exe], check=True,
+                         capture_output=True).stdout
+    if not raw:
+        raise SystemExit("%s: no manifest" % exe)
+    identity = ElementTree.fromstring(raw).find("{urn:schemas-microsoft-com:asm.v1}assemblyIdentity")
+    return None if identity is None else identity.get("version")
+
+
 wrestool, expected, runner, cli, exes = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:]
 printed = subprocess.run([runner, cli, "--version"], check=True, capture_output=True, text=True).stdout
 failures = []
@@ -70,6 +81,9 @@ for exe in exes:
             failures.append("%s: %s is %r, not %r" % (exe, name, strings.get(name), want))
     if not strings.get("FileDescription"):
         failures.append("%s: no FileDescription" % exe)
+    assembly = manifest_version(exe)
+    if assembly != ".".join(map(str, parts)):
+        failures.append("%s: the manifest's assembly version is %r, not %s" % (exe, assembly, ".".join(map(str, parts))))
 for f in failures:
     print("version resource:", f)
 sys.exit(1 if failures else 0)
