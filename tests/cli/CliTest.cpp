@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 #include "TestStreams.h"
 #include "ZipBuilder.h"
+#include "cli/CliFixture.h"
 #include "cli/CliRun.h"
 #include "cli/Json.h"
 #include "Version.h"
@@ -51,15 +52,7 @@ std::string Game(const std::string& Vendor, const std::string& Name, int Variant
   return BuildZip(a);
 }
 
-struct CliTest : ::testing::Test {
-  TTempFolder Dir;
-  std::string Path(const std::string& Name) { return NativePath(Dir.File(Name)); }
-  std::string Put(const std::string& Name, const std::string& Bytes) {
-    fs::create_directories(fs::path(Path(Name)).parent_path());
-    WriteFileBytes(Dir.File(Name), Bytes);
-    return Path(Name);
-  }
-};
+struct CliTest : TCliFixture {};
 
 }  // namespace
 
@@ -142,9 +135,9 @@ TEST_F(CliTest, RebuiltAndDamagedPiecesAreMarked) {
 
   const TResult rip = Cli({"rip", "-k", "png", "--gallery", "-o", Path("out"), game});
   ASSERT_EQ(rip.Status, 0) << rip.Err;
-  EXPECT_EQ(ReadFileBytes(Dir.File("out/" + base + "/Png's/" + base + " - File 01.png")), png);
-  EXPECT_EQ(ReadFileBytes(Dir.File("out/" + base + "/Png's/" + base + " - File 02.png")), damaged);
-  const std::string page = ReadFileBytes(Dir.File("out/" + base + "/index.html"));
+  EXPECT_EQ(Read("out/" + base + "/Png's/" + base + " - File 01.png"), png);
+  EXPECT_EQ(Read("out/" + base + "/Png's/" + base + " - File 02.png"), damaged);
+  const std::string page = Read("out/" + base + "/index.html");
   EXPECT_NE(page.find(">rebuilt</span>"), std::string::npos);
   EXPECT_NE(page.find(">damaged</span>"), std::string::npos);
   // A re-run knows the rebuilt file by its bytes, as any other.

@@ -2,14 +2,13 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
 #include "TestStreams.h"
 #include "ZipBuilder.h"
-#include "cli/Cli.h"
+#include "cli/CliFixture.h"
 #include "cli/CliRun.h"
 #include "cli/Html.h"
 
@@ -38,28 +37,18 @@ std::string Game(const std::string& Name, const std::string& Version = "1.0") {
   return BuildZip(a);
 }
 
-struct GalleryTest : ::testing::Test {
-  TTempFolder Dir;
-  std::string Path(const std::string& Name) { return NativePath(Dir.File(Name)); }
-  std::string Put(const std::string& Name, const std::string& Bytes) {
-    WriteFileBytes(Dir.File(Name), Bytes);
-    return Path(Name);
-  }
-  std::string Read(const std::string& Name) { return ReadFileBytes(Dir.File(Name)); }
+struct GalleryTest : TCliFixture {
   // A rip with --gallery, by the signature rules unless --exact is given, of PNG and WAV unless the
   // arguments say otherwise; quiet unless Out is asked for.
   int Rip(std::vector<std::string> Args, std::string* Err = nullptr, std::string* Out = nullptr) {
     if (std::find(Args.begin(), Args.end(), "-k") == Args.end()) Args.insert(Args.begin(), {"-k", "png,wav"});
     if (std::find(Args.begin(), Args.end(), "--exact") == Args.end()) Args.insert(Args.begin(), "--signature");
     if (!Out) Args.insert(Args.begin(), "-q");
-    Args.insert(Args.begin(), {"voxlet-cli", "rip", "--gallery"});
-    std::vector<const char*> argv;
-    for (const auto& a : Args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    if (Err) *Err = err.str();
-    if (Out) *Out = out.str();
-    return status;
+    Args.insert(Args.begin(), {"rip", "--gallery"});
+    const TResult r = Cli(Args);
+    if (Err) *Err = r.Err;
+    if (Out) *Out = r.Out;
+    return r.Status;
   }
 };
 

@@ -11,6 +11,7 @@
 #include "TestFiles.h"
 #include "TestStreams.h"
 #include "ZipBuilder.h"
+#include "cli/CliFixture.h"
 #include "cli/CliRun.h"
 
 using namespace testing_support;
@@ -26,15 +27,7 @@ std::string PngGame(const std::string& Name) {
   return BuildZip(a);
 }
 
-struct InputsTest : ::testing::Test {
-  TTempFolder Dir;
-  std::string Path(const std::string& Name) { return NativePath(Dir.File(Name)); }
-  std::string Put(const std::string& Name, const std::string& Bytes) {
-    fs::create_directories(fs::path(Path(Name)).parent_path());
-    WriteFileBytes(Dir.File(Name), Bytes);
-    return Path(Name);
-  }
-};
+struct InputsTest : TCliFixture {};
 
 }  // namespace
 

@@ -1,14 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "TestFiles.h"
 #include "TestStreams.h"
 #include "ZipBuilder.h"
-#include "cli/Cli.h"
+#include "cli/CliFixture.h"
+#include "cli/CliRun.h"
 #include "render/Codecs.h"
 #include "zip/LumZip.h"
 
@@ -54,25 +54,19 @@ int Count(const std::string& Text, const std::string& What) {
   return n;
 }
 
-struct PlayableTest : ::testing::Test {
-  TTempFolder Dir;
+struct PlayableTest : TCliFixture {
   // The Windows build plays no MIDI; its tiles say so instead.
   const bool Renders = render::KindsNotRendered().empty();
 
-  std::string Path(const std::string& Name) { return NativePath(Dir.File(Name)); }
   // Quiet unless Out is asked for.
   int Rip(std::vector<std::string> Args, const char* Command = "rip", std::string* Out = nullptr) {
     // The signature rules rip the AMR piece that the scan by structure rejects.
-    Args.insert(Args.begin(), {"voxlet-cli", Command, "--signature", "-k", "midi,amr"});
-    if (!Out) Args.insert(Args.begin() + 2, "-q");
-    Args.push_back(Path("g.jar"));
-    WriteFileBytes(Dir.File("g.jar"), Game());
-    std::vector<const char*> argv;
-    for (const auto& a : Args) argv.push_back(a.c_str());
-    std::ostringstream out, err;
-    const int status = cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    if (Out) *Out = out.str();
-    return status;
+    Args.insert(Args.begin(), {Command, "--signature", "-k", "midi,amr"});
+    if (!Out) Args.insert(Args.begin() + 1, "-q");
+    Args.push_back(Put("g.jar", Game()));
+    const TResult r = Cli(Args);
+    if (Out) *Out = r.Out;
+    return r.Status;
   }
 };
 
@@ -135,7 +129,7 @@ TEST_F(PlayableTest, AGalleryOfANewArchiveHasItsCopiesBesideIt) {
   EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& e) { return e.back() != '/'; }), 2);
   const auto beside = Tree(Path("new"));
   EXPECT_EQ(beside.count(Copy), Renders ? 1u : 0u);
-  const std::string page = ReadFileBytes(Dir.File("new.html"));
+  const std::string page = Read("new.html");
   EXPECT_EQ(page.find("src=\"new/Playable/") != std::string::npos, Renders);
 }
 
