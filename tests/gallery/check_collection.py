@@ -16,18 +16,15 @@ import urllib.parse
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "catalogue"))
+sys.path.insert(0, os.path.join(HERE, "..", "media"))
 from browser import Browser  # noqa: E402
+from support import Checks  # noqa: E402
 from collection import Collection  # noqa: E402
 
 CLI, WORK = sys.argv[1], os.path.abspath(sys.argv[2])
 TITLES, VARIANTS = 8, 4
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
+check = Checks()
+failures = check.failures
 
 
 # Types into the search box and ticks the kind boxes, then reads which titles show.

@@ -22,21 +22,17 @@ from make_game import make_game  # noqa: E402
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
 from durations import close, source_seconds  # noqa: E402
+from support import Checks  # noqa: E402
 
 CLI, WORK = sys.argv[1], pathlib.Path(sys.argv[2])
-failures = []
+check = Checks()
+failures = check.failures
 
 
 def kind_of(path):
     """The kind word of a piece, by its extension."""
     extension = os.path.splitext(path)[1].lower()[1:]
     return {"mid": "midi"}.get(extension, extension)
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
 
 
 # What the page holds once its pictures are decoded and its players have their metadata (or gave up).

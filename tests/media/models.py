@@ -4,9 +4,10 @@
 make(outdir) -> [("m3g", path)]. walk(data) -> None when the file is whole and sound (identifier,
 header object, every section's length and Adler-32, the total size the header gives), else why.
 """
-import os
 import struct
 import zlib
+
+from support import write_files
 
 IDENTIFIER = b"\xabJSR184\xbb\r\n\x1a\n"
 
@@ -33,7 +34,6 @@ def m3g(sections, authoring=b"Voxlet", external=False):
 
 
 def make(outdir):
-    os.makedirs(outdir, exist_ok=True)
     # Objects as bytes: the recogniser reads sections, not the scene graph inside them.
     mesh = obj(14, bytes(range(200)) * 3)
     image = obj(10, b"\x63\x00" + struct.pack("<II", 4, 4) + bytes(48))
@@ -42,13 +42,7 @@ def make(outdir):
         "compressed.m3g": m3g([(mesh * 4, True), image]),
         "header-only.m3g": m3g([], authoring=b""),
     }
-    made = []
-    for name, data in files.items():
-        path = os.path.join(outdir, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        made.append(("m3g", path))
-    return made
+    return write_files(outdir, "m3g", files)
 
 
 def walk(data):

@@ -6,7 +6,8 @@ make(outdir) -> [("ott", path)]. to_midi(data) -> (bytes of a MIDI file, seconds
 ValueError where the tone breaks its structure.
 """
 import io
-import os
+
+from support import write_files
 
 # Quarter notes a minute by tempo code.
 TEMPOS = [25, 28, 31, 35, 40, 45, 50, 56, 63, 70, 80, 90, 100, 112, 125, 140, 160, 180, 200, 225, 250, 285, 320, 355,
@@ -66,7 +67,6 @@ def tone(patterns, title=b"", unicode=False, temporary=False):
 
 
 def make(outdir):
-    os.makedirs(outdir, exist_ok=True)
     scale = [note(v, 2) for v in (1, 3, 5, 6, 8, 10, 12)]
     tones = {
         "scale.ott": tone([(0, 0, [("tempo", 16)] + scale)], title=b"Scale"),
@@ -77,13 +77,7 @@ def make(outdir):
                             unicode=True),
         "temporary.ott": tone([(2, 0, [note(9, 2), note(10, 3), ("tempo", 8), note(11, 0)])], temporary=True),
     }
-    made = []
-    for name, data in tones.items():
-        path = os.path.join(outdir, name)
-        with open(path, "wb") as f:
-            f.write(data)
-        made.append(("ott", path))
-    return made
+    return write_files(outdir, "ott", tones)
 
 
 class Reader:

@@ -13,17 +13,13 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
 import ringtones  # noqa: E402
+from support import Checks  # noqa: E402
 from durations import close  # noqa: E402
 import mido  # noqa: E402
 
 PROBE, WORK = sys.argv[1], sys.argv[2]
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
+check = Checks()
+failures = check.failures
 
 
 def notes(midi):

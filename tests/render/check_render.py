@@ -20,15 +20,11 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
 import ringtones  # noqa: E402
 import sounds  # noqa: E402
+from support import Checks  # noqa: E402
 from durations import close, source_seconds  # noqa: E402
 
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
+check = Checks()
+failures = check.failures
 
 
 def run(args):

@@ -15,20 +15,13 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
 import sounds  # noqa: E402
+from support import Checks  # noqa: E402
+from durations import close  # noqa: E402
 import mido  # noqa: E402
 
 PROBE, WORK = sys.argv[1], sys.argv[2]
-failures = []
-
-
-def check(ok, what):
-    if not ok:
-        failures.append(what)
-        print("FAIL:", what)
-
-
-def close(seconds, expected):
-    return abs(seconds - expected) <= max(0.05 * expected, 0.2)
+check = Checks()
+failures = check.failures
 
 
 def chunk(name, body):
