@@ -14,14 +14,17 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Version)" = "$version" ] || fail "Version is $(field Version), not $version"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] || fail "Architecture is $(field Architecture)"
 [ -n "$(field Maintainer)" ] || fail "no Maintainer"
+# Each check reads whole output, never `| grep -q`: grep leaving early can stop the writer with
+# SIGPIPE, which pipefail takes for a failure.
+depends=$(field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
 for lib in libc6 libstdc++6 zlib1g libbz2-1.0; do
-  field Depends | tr ',' '\n' | sed 's/^ *//; s/ .*//' | grep -qxF "$lib" || fail "Depends lacks $lib: $(field Depends)"
+  grep -qxF "$lib" <<< "$depends" || fail "Depends lacks $lib: $(field Depends)"
 done
 
 dpkg-deb -x "$deb" "$root"
 printed=$("$root/usr/bin/voxlet-cli" --version) || fail "voxlet-cli --version failed"
 [ "$printed" = "voxlet-cli $version" ] || fail "voxlet-cli --version printed '$printed'"
-file "$root/usr/bin/voxlet-cli" | grep -q ', stripped' || fail "the tool is not stripped"
+[[ $(file "$root/usr/bin/voxlet-cli") == *", stripped"* ]] || fail "the tool is not stripped"
 python3 "$(dirname "$0")/../../scripts/lib/make_demo_jar.py" "$root/2.jar"
 (cd "$root" && usr/bin/voxlet-cli rip -q --signature -k all -o out 2.jar) || fail "the tool does not rip the demo archive"
 pieces=$(cd "$root" && usr/bin/voxlet-cli list --signature -k all 2.jar | wc -l)
@@ -39,7 +42,8 @@ done
 for doc in copyright changelog.gz README.md; do
   [ -f "$root/usr/share/doc/voxlet-cli/$doc" ] || fail "no usr/share/doc/voxlet-cli/$doc"
 done
-zcat "$root/usr/share/doc/voxlet-cli/changelog.gz" | head -n 1 | grep -qF "voxlet-cli ($version)" ||
+changelog=$(zcat "$root/usr/share/doc/voxlet-cli/changelog.gz" || true)
+[[ ${changelog%%$'\n'*} == *"voxlet-cli ($version)"* ]] ||
   fail "the changelog does not start with $version"
 [ $status -ne 0 ] || echo "debian package: $deb is voxlet-cli $version and works"
 exit $status
