@@ -5,11 +5,13 @@
 #include "ripper/exact/Facts.h"
 #include "ripper/exact/Formats.h"
 #include "ripper/exact/KindDescriptor.h"
+#include "ripper/exact/Mp3Tags.h"
 #include "ripper/exact/Sound.h"
 
 // An MP3 file: an optional ID3v2 tag, a run of MPEG audio frames of layer III (MPEG 1, 2 or 2.5)
-// that keep their version and sample rate, each as long as its header says, then an optional
-// ID3v1 tag ("TAG", 128 bytes). Free-format frames (no bit rate in the header) are not taken.
+// that keep their version and sample rate, each as long as its header says, then an optional APE
+// tag and an optional ID3v1 tag ("TAG", 128 bytes). Free-format frames (no bit rate in the
+// header) are not taken.
 //
 // Frame headers are common in compressed data: about one place in 20,000 holds a valid one, and
 // one in 200,000 of those is followed by a second where its length says. So a bare frame run is a
@@ -17,6 +19,11 @@
 // shorter one is no candidate. An ID3v2 tag is a start of its own, and so is a first frame that
 // carries a VBR tag ("Xing", "Info" or "VBRI"): after either, one frame makes a piece. A frame
 // with a VBR tag is always a file's first, so one ends the run before it.
+//
+// Files are packed back to back, and the frames of the next one may go on where ours end. The VBR
+// tag's byte count (or, without one, its frame count) ends the run where the walk meets it on a
+// frame boundary; a count that the walk passes, or that the other count disagrees with, is
+// dropped, and one past the entry never met.
 
 namespace ripper::exact {
 
@@ -24,7 +31,6 @@ namespace {
 
 constexpr std::size_t MinRun = 3;
 constexpr std::size_t SearchWindow = 4096;
-constexpr std::size_t Id3v2HeaderLength = 10, Id3v1Length = 128;
 
 constexpr unsigned Mpeg1 = 3, Mpeg25 = 0;
 
@@ -58,21 +64,20 @@ bool StartsFrameHeader(const std::uint8_t* P, std::size_t Avail, unsigned Stream
   return Avail < 3 || (P[2] & 0x0C) == (Stream & 0x0C);
 }
 
-// A VBR tag where the side information of the first frame ends ("Xing", "Info"), or at 36 ("VBRI").
-bool HasVbrTag(const std::uint8_t* F, std::size_t Avail, const TFrameHeader& H) {
-  const std::size_t side = H.Version == Mpeg1 ? (H.Mono ? 17 : 32) : (H.Mono ? 9 : 17);
-  const std::size_t at = 4 + (H.Crc ? 2 : 0) + side;
-  if (at + 4 <= Avail && (Equal(F + at, "Xing", 4) || Equal(F + at, "Info", 4))) return true;
-  return 40 <= Avail && Equal(F + 36, "VBRI", 4);
+TVbrTag VbrTagOf(const std::uint8_t* F, std::size_t Avail, const TFrameHeader& H) {
+  return ReadVbrTag(F, std::min(H.Length, Avail), H.Version == Mpeg1, H.Mono, H.Crc);
 }
 
-// The length of the ID3v2 tag at P, or 0 when there is none; at least Id3v2HeaderLength bytes.
-std::uint64_t Id3v2Length(const std::uint8_t* P) {
-  if (!Equal(P, "ID3", 3) || P[3] < 2 || P[3] > 4 || P[4] == 0xFF || (P[5] & 0x0F)) return 0;
-  if ((P[6] | P[7] | P[8] | P[9]) & 0x80) return 0;
-  const std::uint64_t body = std::uint64_t{P[6]} << 21 | std::uint64_t{P[7]} << 14 | P[8] << 7 | P[9];
-  const bool footer = P[3] == 4 && (P[5] & 0x10);
-  return Id3v2HeaderLength + body + (footer ? 10 : 0);
+// Whether the stream ends after Frames frames, Bytes bytes from its first, by the counts of its
+// VBR tag; drops the counts once the walk has passed them without meeting them.
+bool EndsByCount(TVbrTag& Tag, std::size_t Bytes, std::size_t Frames) {
+  if (Tag.Bytes) {
+    if (Bytes < *Tag.Bytes) return false;
+    if (Bytes == *Tag.Bytes && (!Tag.Frames || std::uint64_t{*Tag.Frames} + 1 == Frames)) return true;
+    Tag = {};
+    return false;
+  }
+  return Tag.Frames && std::uint64_t{*Tag.Frames} + 1 == Frames;
 }
 
 // The first Byte in [At, End), or End.
@@ -113,9 +118,11 @@ TRecognition RecogniseMp3(const std::uint8_t* Data, std::size_t Size) {
     at = static_cast<std::size_t>(tag);
     tagged = true;
   }
+  const std::size_t stream = at;
   bool strong = tagged;
   std::size_t frames = 0;
   TFrameHeader first, h;
+  TVbrTag counts;
   // Each frame costs one header; a start that is no candidate is given up after MinRun of them, so
   // the search may go on from the next byte.
   while (at < Size) {
@@ -125,11 +132,12 @@ TRecognition RecogniseMp3(const std::uint8_t* Data, std::size_t Size) {
       cut = frames > 0 ? StartsFrameHeader(Data + at, avail, first.Stream) : tagged && Data[at] == 0xFF;
     } else {
       if (!ReadFrameHeader(Data + at, h) || (frames > 0 && h.Stream != first.Stream)) break;
-      const bool vbrTag = HasVbrTag(Data + at, h.Length < avail ? h.Length : avail, h);
+      const TVbrTag vbrTag = VbrTagOf(Data + at, avail, h);
       if (frames == 0) {
         first = h;
-        strong = strong || vbrTag;
-      } else if (vbrTag) {
+        counts = vbrTag;
+        strong = strong || vbrTag.Found;
+      } else if (vbrTag.Found) {
         break;
       }
       cut = h.Length > avail;
@@ -141,9 +149,13 @@ TRecognition RecogniseMp3(const std::uint8_t* Data, std::size_t Size) {
     }
     at += h.Length;
     ++frames;
+    if (EndsByCount(counts, at - stream, frames)) break;
   }
   if (tagged && frames == 0 && at == Size) return Truncated(3);
   if (frames == 0 || (!strong && frames < MinRun)) return tagged ? Rejected(3) : NoCandidate();
+  const TApeTag ape = FindApeTag(Data + at, Size - at);
+  if (ape.Cut) return Truncated(at);
+  at += ape.Length;
   if (Size - at >= 3 && Equal(Data + at, "TAG", 3)) {
     if (Size - at < Id3v1Length) return Truncated(at);
     at += Id3v1Length;
