@@ -15,9 +15,9 @@ voxlet_fuzz_packages=(clang-14 libclang-rt-14-dev)
 # Real encoders and decoders of the test media: images, then sounds.
 voxlet_image_packages=(imagemagick libjpeg-turbo-progs libimage-exiftool-perl)
 # Sounds: sox, lame, oggenc, abc2midi and ffmpeg encode; the AMR encoders are the codec libraries,
-# called from Python; ffmpeg and mido decode.
+# called from Python; mp3gain writes APE tags; ffmpeg and mido decode.
 voxlet_sound_packages=(sox libsox-fmt-all lame vorbis-tools abcmidi ffmpeg libopencore-amrnb0 libvo-amrwbenc0
-                       python3-mido)
+                       python3-mido mp3gain)
 # The packages' makers and checkers.
 voxlet_package_packages=(help2man lintian icoutils man-db file)
 # The browser that opens the gallery pages.

@@ -69,6 +69,50 @@ Bytes Id3v2(std::size_t Body, bool Footer = false) {
 
 Bytes Id3v1() { return Text("TAG") + Bytes(125, ' '); }
 
+Bytes Be32(std::uint32_t V) {
+  return {static_cast<std::uint8_t>(V >> 24), static_cast<std::uint8_t>(V >> 16), static_cast<std::uint8_t>(V >> 8),
+          static_cast<std::uint8_t>(V)};
+}
+Bytes Le32(std::uint32_t V) {
+  return {static_cast<std::uint8_t>(V), static_cast<std::uint8_t>(V >> 8), static_cast<std::uint8_t>(V >> 16),
+          static_cast<std::uint8_t>(V >> 24)};
+}
+
+// The frame with Tag written into it at At.
+Bytes Written(Bytes F, std::size_t At, const Bytes& Tag) {
+  std::copy(Tag.begin(), Tag.end(), F.begin() + static_cast<std::ptrdiff_t>(At));
+  return F;
+}
+
+// An Info tag with the counts given (0: left out), where the mono side information of MPEG 1 ends.
+Bytes WithInfoCounts(const Bytes& F, std::uint32_t Frames, std::uint32_t Length) {
+  const std::uint32_t flags = (Frames ? 1 : 0) | (Length ? 2 : 0);
+  Bytes tag = Text("Info") + Be32(flags);
+  if (Frames) tag = tag + Be32(Frames);
+  if (Length) tag = tag + Be32(Length);
+  return Written(F, 4 + 17, tag);
+}
+
+// A VBRI tag: version 1, delay, quality, then bytes and frames.
+Bytes WithVbri(const Bytes& F, std::uint32_t Length, std::uint32_t Frames) {
+  return Written(F, 36, Text("VBRI") + Bytes{0, 1, 0x09, 0x31, 0, 75} + Be32(Length) + Be32(Frames));
+}
+
+// APE tag items, and a tag of them with its header and footer, or its footer alone.
+Bytes ApeItems() {
+  const Bytes gain = Text("-1.50 dB"), peak = Text("0.674446");
+  return Le32(static_cast<std::uint32_t>(gain.size())) + Le32(0) + Text("REPLAYGAIN_TRACK_GAIN") + Bytes{0} + gain +
+         Le32(static_cast<std::uint32_t>(peak.size())) + Le32(0) + Text("REPLAYGAIN_TRACK_PEAK") + Bytes{0} + peak;
+}
+Bytes ApeHeader(std::uint32_t Version, std::uint32_t Size, std::uint32_t Flags, std::uint32_t Items = 2) {
+  return Text("APETAGEX") + Le32(Version) + Le32(Size) + Le32(Items) + Le32(Flags) + Bytes(8, 0);
+}
+Bytes ApeTag(bool Header) {
+  const std::uint32_t size = static_cast<std::uint32_t>(ApeItems().size() + 32);
+  const Bytes footer = ApeHeader(Header ? 2000 : 1000, size, Header ? 0x80000000 : 0);
+  return (Header ? ApeHeader(2000, size, 0xA0000000) : Bytes{}) + ApeItems() + footer;
+}
+
 Bytes Head(Bytes B, std::size_t Length) {
   B.resize(Length);
   return B;
@@ -114,6 +158,37 @@ TEST(SoundEdges, Mp3FrameRuns) {
          return b;
        }(), "no candidate"},
       {"free format", Repeat(Frame(3, 0, 0, 417), 3), "no candidate"},
+  });
+}
+
+// Files packed back to back: the counts of the first frame's VBR tag end the run where the walk
+// meets them, whatever frames follow; a count that the walk passes, or that the other count
+// disagrees with, is dropped. APE and ID3v1 tags after the frames close the file.
+TEST(SoundEdges, Mp3StreamEnds) {
+  const Bytes f = M1(), next = Repeat(f, 3), other = Text("PK\x03\x04 next");
+  const std::size_t three = 3 * 417, six = 6 * 417;
+  const Bytes ape = ApeTag(true), apeFooter = ApeTag(false);
+  Check(SoundKind("mp3"), {
+      {"an Info frame's frame and byte counts", WithInfoCounts(f, 2, three) + Repeat(f, 2) + next, "accepted", three},
+      {"a byte count alone", WithInfoCounts(f, 0, three) + Repeat(f, 2) + next, "accepted", three},
+      {"a frame count alone", WithInfoCounts(f, 2, 0) + Repeat(f, 2) + next, "accepted", three},
+      {"a VBRI frame's counts", WithVbri(f, three, 2) + Repeat(f, 2) + next, "accepted", three},
+      {"the counts, then an ID3v1 tag", WithInfoCounts(f, 2, three) + Repeat(f, 2) + Id3v1() + next, "accepted",
+       three + 128},
+      {"a byte count between two frame ends", WithInfoCounts(f, 0, three + 5) + Repeat(f, 2) + next, "accepted", six},
+      {"a byte count past the entry", WithInfoCounts(f, 0, 100 * 417) + Repeat(f, 2) + next, "accepted", six},
+      {"a frame count past the entry", WithInfoCounts(f, 99, 0) + Repeat(f, 2) + next, "accepted", six},
+      {"counts that disagree", WithInfoCounts(f, 3, three) + Repeat(f, 2) + next, "accepted", six},
+      {"the counts reached, the entry cut after them", WithInfoCounts(f, 2, three) + Repeat(f, 2) + Head(f, 100),
+       "accepted", three},
+      {"frames, an APE tag and an ID3v1 tag", next + ape + Id3v1() + other, "accepted", three + ape.size() + 128},
+      {"an APE tag of a footer alone", next + apeFooter + other, "accepted", three + apeFooter.size()},
+      {"an APE tag cut", next + Head(ape, 60), "truncated"},
+      {"an APE header without its footer", next + Head(ape, ape.size() - 32) + Bytes(32, 'x'), "accepted", three},
+      {"an APE footer whose size does not reach the frames", next + Text("xx") + apeFooter, "accepted", three},
+      {"an APE footer whose item count is wrong",
+       next + ApeItems() + ApeHeader(1000, static_cast<std::uint32_t>(ApeItems().size() + 32), 0, 3), "accepted",
+       three},
   });
 }
 
