@@ -82,6 +82,22 @@ def mp3_files(out):
         run(["lame", "--quiet", "--noreplaygain", *args, wav, path])
         os.remove(wav)
         files.append(("mp3", path, ["id3v2"] if "--add-id3v2" in args or "--id3v2-only" in args else []))
+    # ffmpeg's muxer: an ID3v2 tag, then an Xing frame of its own.
+    wav = os.path.join(out, "ffmpeg-input.wav")
+    sox_synth(wav, 22050, 16, 1, "0.3")
+    path = os.path.join(out, "ffmpeg-vbr-22k.mp3")
+    run(["ffmpeg", "-nostdin", "-v", "error", "-y", "-i", wav, "-fflags", "+bitexact", "-c:a", "libmp3lame", "-q:a", "5",
+         path])
+    os.remove(wav)
+    files.append(("mp3", path, ["id3v2"]))
+    # mp3gain's analysis in an APE tag, before the ID3v1 tag.
+    wav = os.path.join(out, "lame-input.wav")
+    sox_synth(wav, 44100, 16, 2, "0.2")
+    path = os.path.join(out, "cbr96-44k-ape.mp3")
+    run(["lame", "--quiet", "--noreplaygain", "-b", "96", "--id3v1-only", "--tt", "Gain", wav, path])
+    os.remove(wav)
+    run(["mp3gain", "-q", path])
+    files.append(("mp3", path, []))
     return files
 
 
