@@ -196,3 +196,26 @@ class TBench:
         if level:
             lines.append("Where one does as well: " + "; ".join(level) + ".")
         return lines
+
+
+def main():
+    """recovery_bench.py WORK CLI...: the rip by structure of each voxlet-cli build side by side
+    (a build before and after a change, say), on the corpus made once under WORK; no carvers."""
+    import argparse
+    parser = argparse.ArgumentParser(description=main.__doc__)
+    parser.add_argument("work")
+    parser.add_argument("cli", nargs="+")
+    args = parser.parse_args()
+    top = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    tools = collections.OrderedDict()
+    for cli in args.cli:
+        bench = TBench(top, os.path.abspath(cli), os.path.abspath(args.work))
+        bench.prepare()
+        tools[f"{cli} --exact"] = bench.voxlet(True)
+    lines = bench.report(tools, ["wav", "midi", "png", "bmp", "jpg", "mp3", "amr", "gif", "mmf", "ogg", "au", "ott",
+                                 "m3g"])
+    print("\n".join(line for line in lines if line.startswith("|")))
+
+
+if __name__ == "__main__":
+    main()

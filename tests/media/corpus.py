@@ -231,18 +231,35 @@ def amr_last(files):
     return [f for f in files if f[0] != "amr"], [f for f in files if f[0] == "amr"]
 
 
+def mp3_bounds(data):
+    """(opens, closes) of an MP3 file: whether its start shows as one (an ID3v2 tag, or a VBR tag
+    in its first frame), and whether it tells its own end (an ID3v1 or APE tag after its frames,
+    or the byte count of a VBR tag)."""
+    tagged = data[:3] == b"ID3"
+    f = data[10 + sum(data[6 + i] << 7 * (3 - i) for i in range(4)) + (10 if data[5] & 0x10 else 0):] if tagged else data
+    mpeg1, mono, crc = f[1] >> 3 & 3 == 3, f[3] >> 6 == 3, not f[1] & 1
+    at = 4 + (2 if crc else 0) + ((17 if mono else 32) if mpeg1 else (9 if mono else 17))
+    xing, vbri = f[at:at + 4] in (b"Xing", b"Info"), f[36:40] == b"VBRI"
+    closed = data[-128:-125] == b"TAG" or b"APETAGEX" in data[-160:]
+    return tagged or xing or vbri, bool(xing and f[at + 7] & 2) or vbri or closed
+
+
 def mp3_apart(files):
-    """The frames of two MP3 files back to back read as one run (a file without tags has nothing
-    else to start it): each MP3 file goes after a file of another kind, AMR files staying last."""
-    mp3s = [f for f in files if f[0] == "mp3"]
-    out = []
+    """The frames of two MP3 files back to back read as one run when nothing tells where the
+    first ends or the second starts: such a file goes after a file of another kind (not AMR, whose
+    frames could take it in). The others stay where they are, back to back as in a sound bank."""
+    def may_follow(a, b):
+        return a[0] != "amr" and (a[0] != "mp3" or mp3_bounds(a[2])[1] or mp3_bounds(b[2])[0])
+
+    out, held = [], []
     for f in files:
-        if f[0] == "mp3":
+        if f[0] == "mp3" and out and not may_follow(out[-1], f):
+            held.append(f)
             continue
         out.append(f)
-        if mp3s and f[0] != "amr":
-            out.append(mp3s.pop(0))
-    return mp3s + out
+        if held and may_follow(f, held[0]):
+            out.append(held.pop(0))
+    return held + out
 
 
 def back_to_back(rng, files):
