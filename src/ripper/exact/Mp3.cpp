@@ -64,6 +64,7 @@ bool StartsFrameHeader(const std::uint8_t* P, std::size_t Avail, unsigned Stream
   return Avail < 3 || (P[2] & 0x0C) == (Stream & 0x0C);
 }
 
+// The VBR tag of the frame at F, of which Avail bytes are there.
 TVbrTag VbrTagOf(const std::uint8_t* F, std::size_t Avail, const TFrameHeader& H) {
   return ReadVbrTag(F, std::min(H.Length, Avail), H.Version == Mpeg1, H.Mono, H.Crc);
 }
