@@ -8,9 +8,7 @@
 #include <thread>
 
 #include "cli/Batch.h"
-#ifdef VOXLET_CATALOGUE
 #include "cli/CatalogueRun.h"
-#endif
 #include "cli/Inspect.h"
 #include "cli/Kinds.h"
 #include "cli/Limits.h"
@@ -123,11 +121,9 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   list->add_flag("--json", listJson, "one JSON object per archive");
   ripper::TRipLimits listLimits = DefaultLimits;
   AddLimitOptions(*list, listLimits, false);
-#ifdef VOXLET_CATALOGUE
   std::string listCatalogue;
   list->add_option("--catalogue", listCatalogue,
                    "mark the pieces whose bytes this catalogue of rip --catalogue holds from another archive");
-#endif
   list->add_option("ARCHIVE", listArchives, "game archives")->required();
 
   std::vector<std::string> testArchives;
@@ -170,7 +166,6 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   ripCmd->add_option("--soundfont", rip.SoundFont, "the SoundFont that plays MIDI (default: the system's General MIDI one)")
       ->check(CLI::ExistingFile);
   AddLimitOptions(*ripCmd, rip.Limits, true);
-#ifdef VOXLET_CATALOGUE
   CLI::Option* catalogueOpt =
       ripCmd->add_option("--catalogue", rip.Catalogue,
                          "record the run in this SQLite database, and skip the archives it holds unchanged");
@@ -184,10 +179,6 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   CLI::App* galleryCmd =
       app.add_subcommand("gallery", "Write the pages of every archive in a catalogue and the page of the collection");
   galleryCmd->add_option("CATALOGUE", galleryCatalogue, "a catalogue of rip --catalogue")->required();
-#else
-  ripCmd->footer("This build keeps no catalogue: --catalogue, --force, --dedupe and the gallery command are "
-                 "in the tool for Linux.");
-#endif
   ripCmd->add_option("INPUT", rip.Inputs, "archives or folders")->required();
 
   try {
@@ -200,9 +191,7 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   try {
     if (*info) return Info(infoArchives, infoJson, Out, Err);
     if (*test) return Test(testArchives, testLimits, testJson, Out, Err);
-#ifdef VOXLET_CATALOGUE
     if (*galleryCmd) return CatalogueGallery(galleryCatalogue, Out, Err);
-#endif
     std::string error;
     if (*list) {
       const ripper::TScanMode scan = listScan.Scan();
@@ -213,10 +202,8 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
       }
       listTarget.Mode = OutputMode(listBeside, static_cast<bool>(*listZipOpt));
       listTarget.OutDir = CorePath(listTarget.OutDir);
-#ifdef VOXLET_CATALOGUE
       std::unique_ptr<TCatalogueCopies> copies;
       if (!listCatalogue.empty()) listTarget.Shared = (copies = std::make_unique<TCatalogueCopies>(listCatalogue)).get();
-#endif
       return List(listArchives, *kinds, scan, listNames, listTarget, listLimits, listJson, Out, Err);
     }
     rip.Scan = ripScan.Scan();
@@ -231,12 +218,10 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
     if (*nameOpt) rip.Names.Name = name;
     if (*versionOpt) rip.Names.Version = version;
     const bool progress = !rip.Quiet && &Err == &std::cerr && rtl::ErrorOutputIsTerminal();
-#ifdef VOXLET_CATALOGUE
     if (!rip.Catalogue.empty()) {
       TRunCatalogue catalogue(rip);
       return RipBatch(rip, Out, Err, progress, &catalogue);
     }
-#endif
     return RipBatch(rip, Out, Err, progress);
   } catch (const std::exception& e) {
     Err << "voxlet-cli: " << ShownText(ErrorText(e)) << '\n';

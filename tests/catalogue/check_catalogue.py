@@ -5,11 +5,13 @@ archives are known by their bytes, --dedupe stores each piece once, a run killed
 leaves whole archives for the next to complete, and an older catalogue is brought to the new
 schema.
 
-Usage: check_catalogue.py VOXLET_CLI WORKDIR
+Usage: check_catalogue.py [--run WRAPPER] VOXLET_CLI WORKDIR
 """
+import argparse
 import hashlib
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -22,23 +24,49 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from support import Checks  # noqa: E402
 from collection import Collection  # noqa: E402
 
-CLI, WORK = sys.argv[1], os.path.abspath(sys.argv[2])
+parser = argparse.ArgumentParser()
+parser.add_argument("--run", default="", help="a launcher for VOXLET_CLI, such as a Wine wrapper")
+parser.add_argument("cli")
+parser.add_argument("work")
+ARGS = parser.parse_args()
+WRAPPER, CLI, WORK = [ARGS.run] if ARGS.run else [], ARGS.cli, os.path.abspath(ARGS.work)
+# A Windows program under Wine sees the root of this system as drive Z:, and records its paths so.
+WINDOWS = CLI.lower().endswith(".exe")
 check = Checks()
 failures = check.failures
 
 
+def tool_path(path):
+    return "Z:" + path.replace("/", "\\") if WINDOWS and path.startswith("/") else path
+
+
+def host_path(path):
+    return path[2:].replace("\\", "/") if WINDOWS and path.startswith("Z:\\") else path
+
+
+def tool(*args):
+    """The command line that runs the tool with these arguments, its paths as it takes them."""
+    return WRAPPER + [CLI, *map(tool_path, args)]
+
+
 def rip(*args, kinds="all"):
     """The run's JSON objects, by source."""
-    r = subprocess.run([CLI, "rip", "--exact", "-k", kinds, "--json", *args], stdout=subprocess.PIPE,
+    r = subprocess.run(tool("rip", "--exact", "-k", kinds, "--json", *args), stdout=subprocess.PIPE,
                        stderr=subprocess.PIPE)
     check(r.returncode == 0, f"rip {args}: status {r.returncode}: {r.stderr.decode(errors='replace')}")
-    return {o["source"]: o for o in map(json.loads, r.stdout.decode().splitlines())}
+    runs = {}
+    for o in map(json.loads, r.stdout.decode().splitlines()):
+        for key in ("written", "shared"):
+            if key in o:
+                o[key] = [host_path(p) if isinstance(p, str) else p for p in o[key]]
+        runs[host_path(o["source"])] = o
+    return runs
 
 
 def sql(db, query):
     out = subprocess.run(["sqlite3", "-batch", "-noheader", "-separator", "\t", db, query], check=True,
                          stdout=subprocess.PIPE).stdout.decode()
-    return [line.split("\t") for line in out.splitlines()]
+    return [[host_path(c) for c in line.split("\t")] for line in out.splitlines()]
 
 
 # What a catalogue says, without the times of the run and the ids it gave.
@@ -74,6 +102,17 @@ def check_on_disk(db, out, what):
         check(os.path.isfile(path) and sha(path) == digest and os.path.getsize(path) == int(size),
               f"{what}: {path} is not the piece recorded")
     check(sorted(r[0] for r in rows) == files(out), f"{what}: {len(rows)} pieces recorded, {len(files(out))} on disk")
+
+
+def kill_delays(coll):
+    """When to kill a run of the collection. A program under Wine takes a second or more to start:
+    there the kills are spread over the time a whole run takes."""
+    if not WINDOWS:
+        return (0.005, 0.01, 0.015, 0.02, 0.025, 0.03, 0.035, 0.04, 0.05, 0.06)
+    start = time.monotonic()
+    rip("-j", "2", "-o", os.path.join(WORK, "timed"), "--catalogue", os.path.join(WORK, "timed.db"), coll)
+    whole = time.monotonic() - start
+    return tuple(whole * k / 10 for k in range(1, 11))
 
 
 def main():
@@ -117,8 +156,8 @@ def main():
     os.utime(jars[1], (1e9, 1e9))
     runs = rip("-o", out, "--catalogue", db, coll)
     check(all(o.get("unchanged") for o in runs.values()), f"moved: ripped {[s for s, o in runs.items() if not o.get('unchanged')]}")
-    check(sql(db, "SELECT COUNT(*) FROM archives WHERE path = '" + moved + "'") == [["1"]] and
-          sql(db, "SELECT COUNT(*) FROM archives WHERE path = '" + jars[0] + "'") == [["0"]], "moved: path not updated")
+    check(sql(db, "SELECT COUNT(*) FROM archives WHERE path = '" + tool_path(moved) + "'") == [["1"]] and
+          sql(db, "SELECT COUNT(*) FROM archives WHERE path = '" + tool_path(jars[0]) + "'") == [["0"]], "moved: path not updated")
     check(sql(db, "SELECT COUNT(*) FROM archives") == [["10"]], "moved: archives")
     check(sql(db, "SELECT COUNT(*) FROM pieces") == [[str(len(files(out)))]], "moved: pieces")
 
@@ -137,8 +176,8 @@ def main():
     for jobs in ("1", "4"):
         rip("-j", jobs, "-o", os.path.join(WORK, "j" + jobs), "--catalogue", os.path.join(WORK, f"j{jobs}.db"), coll)
     one, four = (dump(os.path.join(WORK, f"j{j}.db")) for j in ("1", "4"))
-    strip = lambda rows: [[c.replace(os.sep + "j1", os.sep + "j").replace(os.sep + "j4", os.sep + "j") for c in r]
-                          for r in rows]
+    # The options name the output folder in the tool's own form.
+    strip = lambda rows: [[re.sub(r"([/\\])j[14]\b", r"\1j", c) for c in r] for r in rows]
     check(strip(one) == strip(four), "-j 4: another catalogue than -j 1")
 
     # Stored once: every distinct piece has one file, every other name of it is a link to it.
@@ -158,15 +197,15 @@ def main():
 
     # list says which pieces of a new build a rip would store once: all but the build's own tune.
     build = maker.game(os.path.join(WORK, "new", "v7.jar"), 1, 7)
-    listed = subprocess.run([CLI, "list", "--catalogue", ddb, "--json", "-o", dd, build], stdout=subprocess.PIPE,
+    listed = subprocess.run(tool("list", "--catalogue", ddb, "--json", "-o", dd, build), stdout=subprocess.PIPE,
                             check=True).stdout
     pieces = json.loads(listed)["pieces"]
     firsts = {r[0] for r in sql(ddb, "SELECT path FROM pieces WHERE first_copy IS NULL")}
     check([p["entry"] for p in pieces if "shared" not in p] == ["snd/build.mid"] and
-          all(p["shared"] in firsts for p in pieces if "shared" in p), f"list: shared {pieces}")
-    text = subprocess.run([CLI, "list", "--catalogue", ddb, build], stdout=subprocess.PIPE, check=True).stdout.decode()
+          all(host_path(p["shared"]) in firsts for p in pieces if "shared" in p), f"list: shared {pieces}")
+    text = subprocess.run(tool("list", "--catalogue", ddb, build), stdout=subprocess.PIPE, check=True).stdout.decode()
     check(sum("\tshared " in line for line in text.splitlines()) == len(pieces) - 1, f"list: {text}")
-    missing = subprocess.run([CLI, "list", "--catalogue", os.path.join(WORK, "none.db"), build], capture_output=True)
+    missing = subprocess.run(tool("list", "--catalogue", os.path.join(WORK, "none.db"), build), capture_output=True)
     check(missing.returncode == 1 and not os.path.exists(os.path.join(WORK, "none.db")), "list: a missing catalogue")
 
     # Where no link can be made (another file system), the piece is only recorded, at its first copy.
@@ -178,10 +217,10 @@ def main():
             xout = os.path.join(WORK, "cross")
             runs = rip("-o", xout, "--catalogue", xdb, "--dedupe", jars[2])
             mine = sql(xdb, "SELECT p.path, p.sha256 FROM pieces p JOIN archives a ON a.id = p.archive WHERE a.path = '"
-                       + jars[2] + "' AND p.first_copy IS NOT NULL")
+                       + tool_path(jars[2]) + "' AND p.first_copy IS NOT NULL")
             # All but the build's own tune.
             pieces = int(sql(xdb, "SELECT COUNT(*) FROM pieces p JOIN archives a ON a.id = p.archive WHERE a.path = '"
-                             + jars[2] + "'")[0][0])
+                             + tool_path(jars[2]) + "'")[0][0])
             check(len(mine) == pieces - 1 and all(p.startswith(shm) and sha(p) == d for p, d in mine),
                   f"no links: shared pieces {mine}")
             check(len(files(xout)) == 1 and runs[jars[2]]["written"] == files(xout),
@@ -209,8 +248,8 @@ def main():
     content = ("SELECT a.path, a.sha256, a.vendor, a.name, a.version, p.kind, p.sha256, p.size, p.entry, p.offset, "
                "p.flags FROM archives a JOIN pieces p ON p.archive = a.id ORDER BY 1, 9, 10, 6, 7")
     kdb, kout = os.path.join(WORK, "killed.db"), os.path.join(WORK, "killed")
-    for delay in (0.005, 0.01, 0.015, 0.02, 0.025, 0.03, 0.035, 0.04, 0.05, 0.06):
-        run = subprocess.Popen([CLI, "rip", "--exact", "-k", "all", "-q", "-j", "2", "-o", kout, "--catalogue", kdb, coll],
+    for delay in kill_delays(coll):
+        run = subprocess.Popen(tool("rip", "--exact", "-k", "all", "-q", "-j", "2", "-o", kout, "--catalogue", kdb, coll),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         time.sleep(delay)
         run.send_signal(signal.SIGKILL)

@@ -4,8 +4,9 @@ the whole collection in headless Chromium: every title shows once with its varia
 box and the kind filters narrow the list, and every link and picture reaches its file; then the
 same page made again from the catalogue alone.
 
-Usage: check_collection.py VOXLET_CLI WORKDIR
+Usage: check_collection.py [--run WRAPPER] VOXLET_CLI WORKDIR
 """
+import argparse
 import os
 import pathlib
 import shutil
@@ -21,7 +22,14 @@ from browser import Browser  # noqa: E402
 from support import Checks  # noqa: E402
 from collection import Collection  # noqa: E402
 
-CLI, WORK = sys.argv[1], os.path.abspath(sys.argv[2])
+parser = argparse.ArgumentParser()
+parser.add_argument("--run", default="", help="a launcher for VOXLET_CLI, such as a Wine wrapper")
+parser.add_argument("cli")
+parser.add_argument("work")
+ARGS = parser.parse_args()
+WRAPPER, CLI, WORK = [ARGS.run] if ARGS.run else [], ARGS.cli, os.path.abspath(ARGS.work)
+# A Windows program under Wine sees the root of this system as drive Z:.
+WINDOWS = CLI.lower().endswith(".exe")
 TITLES, VARIANTS = 8, 4
 check = Checks()
 failures = check.failures
@@ -59,6 +67,10 @@ FACTS = r"""
 """
 
 
+def tool_path(path):
+    return "Z:" + path.replace("/", "\\") if WINDOWS else path
+
+
 def file_of(url):
     parts = urllib.parse.urlsplit(url)
     return urllib.parse.unquote_to_bytes(parts.path)
@@ -83,7 +95,7 @@ def check_page(browser, page, what):
         ("", ["mp3", "png"], names[0::2]),   # every kind ticked
         ("title t02", ["ogg"], ["Title 2"]),
         ("title t03", ["ogg"], []),
-        (os.path.join("t05", "v1"), [], ["Title 5"]),  # the source archive's path
+        ("t05\\v1" if WINDOWS else "t05/v1", [], ["Title 5"]),  # the source archive's path
     ]:
         shown = browser.evaluate(session, SHOWN % (repr(search), repr(kinds)))
         check(shown["titles"] == expected and shown["count"] == str(len(expected)),
@@ -95,8 +107,8 @@ def main():
     os.makedirs(WORK)
     coll, out, db = os.path.join(WORK, "coll"), os.path.join(WORK, "out"), os.path.join(WORK, "c.db")
     Collection().make(coll, TITLES, VARIANTS)
-    r = subprocess.run([CLI, "rip", "--exact", "-k", "all", "-o", out, "--gallery", "--catalogue", db, "--dedupe",
-                        coll], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    r = subprocess.run(WRAPPER + [CLI, "rip", "--exact", "-k", "all", "-o", tool_path(out), "--gallery", "--catalogue",
+                                  tool_path(db), "--dedupe", tool_path(coll)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
     check(r.returncode == 0, f"rip: {r.returncode} {r.stderr.decode(errors='replace')}")
     index = os.path.join(out, "index.html")
     with Browser() as browser:
@@ -104,8 +116,8 @@ def main():
         # From the catalogue alone: every game's page and the collection's again.
         for p in pathlib.Path(out).rglob("*.html"):
             p.unlink()
-        r = subprocess.run([CLI, "gallery", db], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        check(r.returncode == 0 and r.stdout.decode() == f"Gallery: {index}\n",
+        r = subprocess.run(WRAPPER + [CLI, "gallery", tool_path(db)], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        check(r.returncode == 0 and r.stdout.decode().replace("\r\n", "\n") == f"Gallery: {tool_path(index)}\n",
               f"gallery: {r.returncode} {r.stdout} {r.stderr}")
         check_page(browser, index, "gallery")
     if failures:

@@ -2,7 +2,8 @@
 # check_win32_zip.sh ZIP VERSION PROBE: the Windows zip holds the program, the tool, README.txt and
 # LICENSE.txt (with Windows line ends) and nothing else; unpacked, both executables carry VERSION
 # in their properties and import system DLLs only, the tool prints the version and rips under
-# Wine, and the program's window opens (PROBE is window_probe.exe; run this on a display).
+# Wine (also into a catalogue), and the program's window opens (PROBE is window_probe.exe; run
+# this on a display).
 set -euo pipefail
 zip=$1 version=$2 probe=$3
 here=$(cd "$(dirname "$0")" && pwd)
@@ -32,6 +33,11 @@ python3 "$top/tests/app/check_version_info.py" wrestool "$version" "$top/scripts
 python3 "$top/scripts/lib/make_demo_jar.py" "$dir/2.jar"
 (cd "$dir" && "$top/scripts/wine-run" voxlet-cli.exe rip -q --signature -k all -o out 2.jar) > /dev/null || fail "voxlet-cli.exe does not rip"
 [ "$(find "$dir/out" -type f | wc -l)" -gt 0 ] || fail "voxlet-cli.exe wrote nothing"
+# Its SQLite is linked in: a catalogue run records the pieces it wrote.
+(cd "$dir" && "$top/scripts/wine-run" voxlet-cli.exe rip -q -o catalogued --catalogue games.db 2.jar) > /dev/null ||
+  fail "voxlet-cli.exe does not rip with a catalogue"
+[ "$(sqlite3 "$dir/games.db" 'SELECT COUNT(*) FROM pieces' 2>/dev/null)" = "$(find "$dir/catalogued" -type f | wc -l)" ] ||
+  fail "voxlet-cli.exe's catalogue does not hold the pieces it wrote"
 "$top/scripts/wine-run" "$probe" "$dir/Voxlet.exe" || fail "Voxlet.exe: its window does not open and close"
 [ $status -ne 0 ] || echo "windows zip: $zip holds Voxlet $version and runs"
 exit $status
