@@ -52,7 +52,7 @@ void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece& Where, const TP
     }
   }
   if (FWhole) {
-    PutWhole(Kind, Number, folder, numbers, Where, Piece);
+    PutWhole(Kind, Number, folder, state->second, Where, Piece);
     return;
   }
   // The first free name from the piece's own number up: a name is taken when it exists. The file
@@ -102,12 +102,19 @@ std::string TDiskOutput::PutCopy(const std::string& Folder, const std::string& F
   return name;
 }
 
-void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folder, TNumberLedger& Numbers,
+void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folder, TFolderState& State,
                            const TPiece& Where, const TPieceBytes& Piece) {
   // The name it will have unless something stands in its way by the commit; the count is the
-  // folder's own as the batch's earlier pieces will leave it.
-  const auto planned = FPlanned.try_emplace(&Numbers, Numbers).first;
-  const int n = planned->second.FirstFree(Number);
+  // folder's own as the batch's earlier pieces will leave it. A name listed in the folder is
+  // taken: planned there, the piece would be renamed at the commit, and the record of the present
+  // piece of that name with it.
+  TNumberLedger& numbers = State.Numbers;
+  const auto planned = FPlanned.try_emplace(&numbers, numbers).first;
+  int n = planned->second.FirstFree(Number);
+  while (State.Present && State.Present->Listed(FileName(Kind, n))) {
+    planned->second.Take(n);
+    n = planned->second.FirstFree(n + 1);
+  }
   planned->second.Take(n);
   std::string name = FileName(Kind, n);
   std::optional<rtl::TWholeFile> file;
@@ -119,7 +126,7 @@ void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folde
   }
   FLastLength = Piece.Ok ? WritePieceFile(Kind, Where, Piece, *file, FScan) : 0;
   FBatch->Add(*file);
-  FUnnamed.push_back({Kind, Number, &Numbers, FWritten.size()});
+  FUnnamed.push_back({Kind, Number, &numbers, FWritten.size()});
   FWritten.push_back(std::move(name));
   // Enough to spare most of the flushes, few enough that the temporary files stay few.
   if (FUnnamed.size() >= 4096) Commit();

@@ -40,7 +40,7 @@ public:
 
 private:
   // Writes the piece into a temporary file, then gives it the first free name from Number up.
-  void PutWhole(TMediaKind Kind, int Number, const std::string& Folder, TNumberLedger& Numbers, const TPiece& Where,
+  void PutWhole(TMediaKind Kind, int Number, const std::string& Folder, TFolderState& State, const TPiece& Where,
                 const TPieceBytes& Piece);
   std::string FileName(TMediaKind Kind, int Number) const;
 

@@ -34,7 +34,10 @@ TPresentFiles::TPresentFiles(const std::string& Folder) {
   for (bool found = search.FindFirst(Folder + "*.*", 0); found; found = search.FindNext())
     files.emplace_back(search.Current().Name, search.Current().Size);
   std::sort(files.begin(), files.end());
-  for (auto& [name, size] : files) FBySize.emplace(size, TFile{Folder + name, std::nullopt, false});
+  for (auto& [name, size] : files) {
+    FPaths.insert(Folder + name);
+    FBySize.emplace(size, TFile{Folder + name, std::nullopt, false});
+  }
 }
 
 std::string TPresentFiles::Claim(const std::uint8_t* Data, std::int32_t Length) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "ripper/Naming.h"
@@ -21,6 +22,8 @@ public:
   std::string Claim(const std::uint8_t* Data, std::int32_t Length);
   // The same for the file of a piece found in an entry, with what a rebuilt piece gains.
   std::string Claim(const TPiece& Where, const TPieceBytes& Piece);
+  // A file of that path stood in the folder when it was listed.
+  bool Listed(const std::string& Path) const { return FPaths.count(Path) != 0; }
 
 private:
   struct TFile {
@@ -29,6 +32,7 @@ private:
     bool Claimed = false;
   };
   std::multimap<std::int64_t, TFile> FBySize;  // in name order within one size
+  std::set<std::string> FPaths;
 };
 
 // What an output knows of one folder: the numbers taken, and the files that stood there before its

@@ -329,6 +329,39 @@ TEST_F(RipRunTest, TheSummaryRecordsEachPieceWhereItCameFromAndWhereItWent) {
   }
 }
 
+// A re-run by the scan by structure keeps the file that holds a piece and writes the one missing.
+// Each entry's piece is its first: the new one is planned at File 01, which the kept piece has,
+// and numbered on past it at the commit. Each record names the file with its own piece's bytes.
+TEST_F(RipRunTest, ARePresentPieceKeepsItsRecordWhenANewOneIsNumberedPastItsFile) {
+  const auto song = [](const std::string& Body) {
+    const std::string track = Body + Eot;
+    return std::string("MThd\0\0\0\x06\0\0\0\x01\0\x60MTrk\0\0\0", 21) + static_cast<char>(track.size()) + track;
+  };
+  TFixtureArchive a;
+  a.Entries.push_back({.Name = "META-INF/MANIFEST.MF", .Data = "Manifest-Version: 1.0\r\nMIDlet-Name: Space Run\r\n"
+                                                               "MIDlet-Vendor: Acme: Games\r\nMIDlet-Version: 1.0.2\r\n"});
+  a.Entries.push_back({.Name = "a.mid", .Data = song("one")});
+  a.Entries.push_back({.Name = "b.mid", .Data = song("two")});
+  WriteFileBytes(Source, BuildZip(a));
+  TRipRequest request{Source, TKindSet{mkMidi}, TOutputMode::omThisFolder, Out, TScanMode::smExact};
+  request.KeepRecords = request.SkipPresent = request.WholeFiles = true;
+  const std::string folder = Out + "\\" + Base + "\\Midi's\\" + Base + " - File 0";
+  const std::string first = folder + "1.mid", second = folder + "2.mid";
+  RipRun(request, Engine, FrontEnd);
+  ASSERT_EQ(ReadFileBytes(second), song("two"));
+  fs::remove(NativePath(second));
+
+  TRipSummary summary;
+  RipRun(request, Engine, FrontEnd, &summary);
+  EXPECT_EQ(summary.Present, std::vector<std::string>{first});
+  EXPECT_EQ(summary.Written, std::vector<std::string>{second});
+  ASSERT_EQ(summary.Records.size(), 2u);
+  EXPECT_EQ(summary.Records[0].Path, first);
+  EXPECT_EQ(summary.Records[1].Path, second);
+  EXPECT_EQ(ReadFileBytes(first), song("one"));
+  EXPECT_EQ(ReadFileBytes(second), song("two"));
+}
+
 TEST_F(RipRunTest, DamagedEntriesAreNamedAndTheRunGoesOnWhenAskedTo) {
   const std::string crcData = Png + std::string(60, 'c');
   TFixtureArchive a;
