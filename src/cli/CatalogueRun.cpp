@@ -9,6 +9,7 @@
 #include "catalogue/Catalogue.h"
 #include "cli/Gallery.h"
 #include "cli/Kinds.h"
+#include "cli/Unicode.h"
 #include "rtl/DateTime.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
@@ -121,7 +122,9 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
   row.Program = std::string("voxlet-cli ") + VOXLET_VERSION;
   row.RippedAt = rtl::Now();
   if (!S.Archive.empty()) row.OutputArchive = SystemPath(rtl::ExpandFileName(S.Archive));
-  for (const ripper::TEntryDamage& d : S.Damaged) row.Faults.push_back({d.Entry, FaultWord(d.Fault), d.Detail});
+  // Names in UTF-8, as the tool prints them: a name that is not is no text for SQLite.
+  for (const ripper::TEntryDamage& d : S.Damaged)
+    row.Faults.push_back({NameText(d.Entry), FaultWord(d.Fault), d.Detail});
   const std::vector<std::string> hashes = PieceHashes(S);
 
   std::lock_guard<std::mutex> lock(FLock);
@@ -131,7 +134,7 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
     p.Kind = KindWord(r.Kind);
     p.Sha256 = hashes[i];
     p.Size = r.Length;
-    p.Entry = r.Entry;
+    p.Entry = NameText(r.Entry);
     p.Offset = r.Offset;
     if (r.Width > 0 && r.Height > 0) p.Width = r.Width, p.Height = r.Height;
     if (r.DurationMs >= 0) p.DurationMs = r.DurationMs;

@@ -171,7 +171,7 @@ std::string Tile(const ripper::TPieceRecord& R, const TGalleryGame& Game, const 
   if (sound && !sound->Decoded) s += "<br><span class=\"error\">not decoded: " + HtmlText(sound->Reason) + "</span>";
   if (sound && sound->Decoded && !sound->Limits.empty())
     s += "<br><span class=\"meta\">not heard: " + HtmlText(sound->Limits) + "</span>";
-  s += "<br><span class=\"src\">" + HtmlText(Slashed(R.Entry)) + " @ " + std::to_string(R.Offset) +
+  s += "<br><span class=\"src\">" + HtmlText(NameText(Slashed(R.Entry))) + " @ " + std::to_string(R.Offset) +
        "</span></figcaption></figure>\n";
   return s;
 }
@@ -244,7 +244,8 @@ std::string Game(const TGalleryGame& G, int Index, const std::string& Folder, co
   if (!s.Damaged.empty()) {
     std::string list;
     for (const ripper::TEntryDamage& d : s.Damaged)
-      list += (list.empty() ? "" : "<br>") + HtmlText(Slashed(d.Entry)) + ": " + HtmlText(ripper::DamageText(d));
+      list += (list.empty() ? "" : "<br>") + HtmlText(NameText(Slashed(d.Entry))) + ": " +
+              HtmlText(ripper::DamageText(d));
     row("Damaged", "<span class=\"error\">" + list + "</span>");
   }
   if (!G.Error.empty()) row("Error", "<span class=\"error\">" + HtmlText(G.Error) + "</span>");

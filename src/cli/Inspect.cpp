@@ -168,9 +168,9 @@ int Info(const std::vector<std::string>& Archives, bool Json, std::ostream& Out,
         faults.Hits.empty())
       faults.Error = "its manifest cannot be read";
     if (ReportFaults(Archives[i], faults, Err)) status = 1;
-    name = ManifestText(name);
-    vendor = ManifestText(vendor);
-    version = ManifestText(version);
+    name = NameText(name);
+    vendor = NameText(vendor);
+    version = NameText(version);
     const std::int64_t size = exists ? file.Size : 0;
     if (Json) {
       Out << "{\"file\":" << JsonString(Archives[i]) << ",\"name\":" << JsonString(name)
@@ -213,7 +213,7 @@ int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, rippe
       Out << "{\"source\":" << JsonString(archive) << ",\"base\":" << JsonString(base) << ",\"pieces\":[";
       for (size_t i = 0; i < output.Pieces.size(); ++i) {
         const ripper::TPieceRecord& p = output.Pieces[i];
-        Out << (i ? "," : "") << "{\"kind\":\"" << KindWord(p.Kind) << "\",\"entry\":" << JsonString(p.Entry)
+        Out << (i ? "," : "") << "{\"kind\":\"" << KindWord(p.Kind) << "\"," << JsonName("entry", p.Entry)
             << ",\"offset\":" << p.Offset << ",\"length\":" << p.Length << ",\"path\":" << JsonString(p.Path)
             << (p.Rebuilt ? ",\"rebuilt\":true" : "") << (p.Damaged ? ",\"damaged\":true" : "");
         if (!p.Copy.empty()) Out << ",\"copy\":" << JsonString(p.Copy);
@@ -229,7 +229,7 @@ int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, rippe
     const std::string prefix = Archives.size() > 1 ? ShownText(archive) + "\t" : "";
     for (size_t i = 0; i < output.Pieces.size(); ++i) {
       const ripper::TPieceRecord& p = output.Pieces[i];
-      const std::string entry = ShownText(p.Entry);
+      const std::string entry = ShownName(p.Entry);
       Out << prefix << KindWord(p.Kind) << '\t' << entry << '\t' << p.Offset << '\t' << p.Length << '\t'
           << ShownText(p.Path) << (p.Rebuilt ? "\trebuilt" : "") << (p.Damaged ? "\tdamaged" : "")
           << (output.Shared[i].empty() ? "" : "\tshared " + ShownText(output.Shared[i])) << '\n';
@@ -239,8 +239,8 @@ int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, rippe
     }
     if (Target.Candidates)
       for (const ripper::TCandidateRecord& c : counts.Candidates)
-        Out << prefix << (c.Truncated ? "truncated\t" : "rejected\t") << KindWord(c.Kind) << '\t' << c.Entry << '\t'
-            << c.Offset << '\t' << c.Reason << '\n';
+        Out << prefix << (c.Truncated ? "truncated\t" : "rejected\t") << KindWord(c.Kind) << '\t'
+            << ShownName(c.Entry) << '\t' << c.Offset << '\t' << c.Reason << '\n';
   }
   return status;
 }

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/Unicode.h"
+#include "rtl/Unicode.h"
 
 namespace cli {
 
@@ -28,6 +29,18 @@ std::string JsonString(const std::string& Text) {
     }
   }
   return out + "\"";
+}
+
+std::string JsonName(const std::string& Key, const std::string& Name) {
+  std::string s = JsonString(Key) + ":" + JsonString(NameText(Name));
+  if (rtl::IsUtf8(Name)) return s;
+  static constexpr char Hex[] = "0123456789abcdef";
+  s += "," + JsonString(Key + "_hex") + ":\"";
+  for (unsigned char c : Name) {
+    s += Hex[c >> 4];
+    s += Hex[c & 15];
+  }
+  return s + "\"";
 }
 
 }  // namespace cli

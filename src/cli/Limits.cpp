@@ -67,14 +67,14 @@ std::string LimitText(const ripper::TLimitHit& Hit) {
 }
 
 bool ReportLimits(const std::string& Source, const std::vector<ripper::TLimitHit>& Hits, std::ostream& Err) {
-  for (const ripper::TLimitHit& h : Hits) Err << ShownText(Source) << ": " << ShownText(h.Entry) << ": " << LimitText(h) << '\n';
+  for (const ripper::TLimitHit& h : Hits) Err << ShownText(Source) << ": " << ShownName(h.Entry) << ": " << LimitText(h) << '\n';
   return !Hits.empty();
 }
 
 std::string JsonLimits(const std::vector<ripper::TLimitHit>& Hits) {
   std::string s = "[";
   for (size_t i = 0; i < Hits.size(); ++i)
-    s += std::string(i ? "," : "") + "{\"entry\":" + JsonString(Hits[i].Entry) + ",\"limit\":\"" +
+    s += std::string(i ? "," : "") + "{" + JsonName("entry", Hits[i].Entry) + ",\"limit\":\"" +
          LimitWords[static_cast<int>(Hits[i].Kind)] + "\",\"bound\":" + std::to_string(Hits[i].Limit) +
          ",\"reason\":" + JsonString(LimitText(Hits[i])) + "}";
   return s + "]";

@@ -21,8 +21,8 @@ std::string SystemPath(const std::string& Path) { return rtl::SystemPath(Path); 
 
 TGameNames ToolNames(const std::string& Vendor, const std::string& Name, const std::string& Version,
                      const TNameOverrides& Overrides, const std::string& Nameless) {
-  return {Overrides.Vendor.value_or(ManifestText(Vendor)), Overrides.Name.value_or(ManifestText(Name)),
-          Overrides.Version.value_or(ManifestText(Version)), Nameless};
+  return {Overrides.Vendor.value_or(NameText(Vendor)), Overrides.Name.value_or(NameText(Name)),
+          Overrides.Version.value_or(NameText(Version)), Nameless};
 }
 
 std::string NamelessBase(const std::string& Source, ripper::TScanMode Scan) {

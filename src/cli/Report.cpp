@@ -71,14 +71,14 @@ std::string StructureText(zip::TStructureFault Fault) {
 
 bool ReportDamage(const std::string& Source, const std::vector<ripper::TEntryDamage>& Damaged, std::ostream& Err) {
   for (const ripper::TEntryDamage& d : Damaged)
-    Err << ShownText(Source) << ": " << ShownText(d.Entry) << ": " << ShownText(ripper::DamageText(d)) << '\n';
+    Err << ShownText(Source) << ": " << ShownName(d.Entry) << ": " << ShownText(ripper::DamageText(d)) << '\n';
   return !Damaged.empty();
 }
 
 std::string JsonDamage(const std::vector<ripper::TEntryDamage>& Damaged) {
   std::string s = "[";
   for (size_t i = 0; i < Damaged.size(); ++i)
-    s += std::string(i ? "," : "") + "{\"entry\":" + JsonString(Damaged[i].Entry) + ",\"fault\":\"" +
+    s += std::string(i ? "," : "") + "{" + JsonName("entry", Damaged[i].Entry) + ",\"fault\":\"" +
          FaultWords[static_cast<int>(Damaged[i].Fault)] + "\",\"reason\":" + JsonString(ripper::DamageText(Damaged[i])) +
          "}";
   return s + "]";
@@ -88,7 +88,7 @@ std::string JsonCandidates(const std::vector<ripper::TCandidateRecord>& Candidat
   std::string s = "[";
   for (size_t i = 0; i < Candidates.size(); ++i) {
     const ripper::TCandidateRecord& c = Candidates[i];
-    s += std::string(i ? "," : "") + "{\"kind\":\"" + KindWord(c.Kind) + "\",\"entry\":" + JsonString(c.Entry) +
+    s += std::string(i ? "," : "") + "{\"kind\":\"" + KindWord(c.Kind) + "\"," + JsonName("entry", c.Entry) +
          ",\"offset\":" + std::to_string(c.Offset) + ",\"verdict\":\"" + (c.Truncated ? "truncated" : "rejected") +
          "\",\"reason\":" + JsonString(c.Reason) + "}";
   }

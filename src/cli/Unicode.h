@@ -5,14 +5,18 @@
 
 namespace cli {
 
-// The value as it stands when it is valid UTF-8; otherwise read as Windows-1252 and converted.
-std::string ManifestText(const std::string& Value);
+// A name from an archive (an entry's, or a manifest value) as it stands when it is valid UTF-8;
+// otherwise every byte read as Windows-1252, as the tool reads its other 8-bit text. Valid UTF-8
+// comes back unchanged, so a name converted once may be passed again.
+std::string NameText(const std::string& Name);
 // Each valid UTF-8 sequence kept and every other byte read as Windows-1252: for text that mixes
 // the platform's messages with names in UTF-8.
 std::string MessageText(const std::string& Text);
-// Text for a report line: MessageText's, with each control character escaped (\r, \x1B), so that
-// a name from an archive can neither split a line nor reach the terminal.
+// Text for a report line: MessageText's, with each control character escaped (\r, \x1B, \x9B), so
+// that a name from an archive can neither split a line nor reach the terminal.
 std::string ShownText(const std::string& Text);
+// An archive's name for a report line: NameText's, escaped as ShownText escapes.
+std::string ShownName(const std::string& Name);
 // The code points of Text, read as MessageText reads it.
 std::u32string CodePoints(const std::string& Text);
 
