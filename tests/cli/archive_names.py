@@ -68,6 +68,7 @@ RAW_CONTROL = re.compile("[\x00-\x08\x0b-\x1f\x7f-\x9f]")  # a tab or a line bre
 
 def main():
     tool = sys.argv[1:]
+    sep = "\\" if len(tool) > 1 else "/"  # the system's paths: under the emulator, Windows'
     failures = []
 
     def expect(what, ok):
@@ -103,20 +104,23 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         os.chdir(work)  # relative paths mean the same folder to both systems
         jar("g.jar")
-        pieces = lambda folder: [f"{folder}{BASE}/Png's/{BASE} - File 0{n}.png" for n in (1, 2)]
+        pieces = lambda *folder: [sep.join([*folder, BASE, "Png's", f"{BASE} - File 0{n}.png"]) for n in (1, 2)]
+        # The Windows tool is built without the catalogue.
+        catalogue = re.search(r"^ *--catalogue ", run("rip", "--help")[0], re.M) is not None
         # (arguments, lines wanted on standard output, on standard error)
         cases = [
             (["info", "g.jar"], [f"Name: {NAME}\nVendor: {VENDOR}\n"], []),
-            (["list", "g.jar"], [f"png\t{SHOWN[0]}\t0\t", f"png\t{SHOWN[1]}\t0\t"] + pieces(""), [damage]),
-            (["list", "-o", "out", "g.jar"], pieces("out/"), [damage]),
+            (["list", "g.jar"], [f"png\t{SHOWN[0]}\t0\t", f"png\t{SHOWN[1]}\t0\t"] + pieces(), [damage]),
+            (["list", "-o", "out", "g.jar"], pieces("out"), [damage]),
             (["list", "--candidates", "g.jar"], [f"truncated\tpng\t{SHOWN[0]}\t"], [damage]),
             (["test", "g.jar"], ["g.jar: 3 entries, 1 damaged"], [damage]),
             (["rip", "-o", "rip", "g.jar"], ["g.jar: 2 pieces (png 2), 1 truncated (png 1), 1 entry damaged"], [damage]),
             (["rip", "--signature", "-k", "png", "-o", "signature", "g.jar"], ["g.jar: 3 pieces (png 3), 1 entry damaged"], [damage]),
-            (["rip", "--catalogue", "c.db", "--gallery", "-o", "gallery", "g.jar"], [f"Gallery: gallery/{BASE}/index.html"],
-             [damage]),
-            (["list", "--catalogue", "c.db", "-o", "gallery", "g.jar"], pieces("gallery/"), [damage]),
-        ]
+            (["rip", "--gallery", "-o", "gallery", "g.jar"], [f"Gallery: gallery{sep}{BASE}{sep}index.html"], [damage]),
+        ] + [
+            (["rip", "--catalogue", "c.db", "-o", "catalogued", "g.jar"], ["g.jar: 2 pieces"], [damage]),
+            (["list", "--catalogue", "c.db", "-o", "catalogued", "g.jar"], pieces("catalogued"), [damage]),
+        ] * catalogue
         for args, out_wanted, err_wanted in cases:
             out, err = run(*args)
             for want, text, stream in [(w, out, "out") for w in out_wanted] + [(w, err, "err") for w in err_wanted]:
@@ -133,10 +137,10 @@ def main():
                 expect_names(f"{args} candidates", o.get("candidates", []), (CP437,))
             expect_names(f"{args} damaged", o.get("damaged", []), (BROKEN,))
             if args[0] == "rip":
-                expect(f"{args}: written {o.get('written')}", o.get("written") == pieces("json/"))
+                expect(f"{args}: written {o.get('written')}", o.get("written") == pieces("json"))
 
         # Files and folders named from the manifest, in both naming rules.
-        for folder in ("rip", "signature", "gallery"):
+        for folder in ["rip", "signature", "gallery"] + ["catalogued"] * catalogue:
             for parent, subfolders, files in os.walk(folder.encode()):
                 for name in subfolders + files:
                     try:
@@ -145,19 +149,20 @@ def main():
                         failures.append(f"{folder}: the file name {os.path.join(parent, name)!r} is not UTF-8")
             expect(f"{folder}: no folder {BASE!r}", os.path.isdir(os.path.join(folder, BASE)))
 
-        with open(os.path.join("gallery", BASE, "index.html"), encoding="utf-8") as f:
-            page = f.read()
+        page_file = os.path.join("gallery", BASE, "index.html")
+        page = open(page_file, encoding="utf-8").read() if os.path.exists(page_file) else ""
         expect(f"the page's title: {page[:300]!r}", "<title>Caf&#xC3;&#xA9; &#x20AC;uro</title>" in page)
         expect("the page names the broken entry as the lines do", "pic/&#xC3;(&#xFF;&#xFFFD;[7m.png" in page)
 
         # The catalogue holds the names as the tool prints them.
-        db = sqlite3.connect("c.db")
-        db.text_factory = bytes  # a column that is not UTF-8 is a fault to report, not an exception
-        rows = db.execute("SELECT vendor, name, base_name FROM archives").fetchall()
-        expect(f"catalogued archive {rows}", rows == [tuple(t.encode() for t in (VENDOR, NAME, BASE))])
-        entries = {r[0] for r in db.execute("SELECT entry FROM pieces UNION SELECT entry FROM faults")}
-        expect(f"catalogued entries {entries}", entries == {cp1252(CP437).encode(), cp1252(BROKEN).encode()})
-        db.close()
+        if catalogue:
+            db = sqlite3.connect("c.db")
+            db.text_factory = bytes  # a column that is not UTF-8 is a fault to report, not an exception
+            rows = db.execute("SELECT vendor, name, base_name FROM archives").fetchall()
+            expect(f"catalogued archive {rows}", rows == [tuple(t.encode() for t in (VENDOR, NAME, BASE))])
+            entries = {r[0] for r in db.execute("SELECT entry FROM pieces UNION SELECT entry FROM faults")}
+            expect(f"catalogued entries {entries}", entries == {cp1252(CP437).encode(), cp1252(BROKEN).encode()})
+            db.close()
 
     for f in failures:
         print(f, file=sys.stderr)
