@@ -5,7 +5,7 @@ UTF-8. Such a name is read as Windows-1252, everywhere the same: lines, JSON (wh
 recoverable), pages, the catalogue, the names of the files written. Run natively, and as
 voxlet-cli.exe under Wine.
 
-usage: archive_names.py VOXLET_CLI [EMULATOR]"""
+usage: archive_names.py [EMULATOR] VOXLET_CLI"""
 import json
 import os
 import re
@@ -16,9 +16,12 @@ import sys
 import tempfile
 import zlib
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
+from support import Checks  # noqa: E402
+
 MANIFEST = (b"Manifest-Version: 1.0\r\nMIDlet-Name: Caf\xc3\xa9 \x80uro\r\n"
             b"MIDlet-Vendor: Soci\xe9t\xe9 \x93Q\x94\r\nMIDlet-Version: 1.0\r\n")
-CP437 = b"snd/m\x81sica \x82t\x82.png"  # "música été" in CP437: 0x81 is no Windows-1252 character
+CP437 = b"snd/\x81ber \x82t\x82.png"  # "über été" in CP437: 0x81 is no Windows-1252 character
 BROKEN = b"pic/\xc3(\xff\x1b[7m.png"     # a cut UTF-8 sequence, a byte no UTF-8 holds, an ESC
 
 
@@ -69,11 +72,7 @@ RAW_CONTROL = re.compile("[\x00-\x08\x0b-\x1f\x7f-\x9f]")  # a tab or a line bre
 def main():
     tool = sys.argv[1:]
     sep = "\\" if len(tool) > 1 else "/"  # the system's paths: under the emulator, Windows'
-    failures = []
-
-    def expect(what, ok):
-        if not ok:
-            failures.append(what)
+    check = Checks()
 
     def run(*args):
         r = subprocess.run(tool + list(args), capture_output=True, timeout=300)
@@ -82,9 +81,9 @@ def main():
             try:
                 text = data.decode("utf-8").replace("\r\n", "\n")
             except UnicodeDecodeError as e:
-                failures.append(f"{args}: std{name} is not UTF-8: {e}: {data!r}")
+                check(False, f"{args}: std{name} is not UTF-8: {e}: {data!r}")
                 text = data.decode("utf-8", "replace")
-            expect(f"{args}: a raw control character on std{name}: {text!r}", not RAW_CONTROL.search(text))
+            check(not RAW_CONTROL.search(text), f"{args}: a raw control character on std{name}: {text!r}")
             streams.append(text)
         return streams
 
@@ -92,13 +91,13 @@ def main():
         try:
             return [json.loads(line) for line in text.splitlines()]
         except ValueError as e:
-            failures.append(f"{args}: not JSON: {e}: {text!r}")
+            check(False, f"{args}: not JSON: {e}: {text!r}")
             return [{}]
 
-    def expect_names(what, objects, wanted):
+    def check_names(what, objects, wanted):
         """The objects name the entries wanted, as the lines do, with the bytes of each."""
         got = {bytes.fromhex(o.get("entry_hex", "")): o.get("entry") for o in objects}
-        expect(f"{what}: {objects}", got == {name: cp1252(name) for name in wanted})
+        check(got == {name: cp1252(name) for name in wanted}, f"{what}: {objects}")
 
     damage = f"g.jar: {SHOWN[1]}: CRC-32 mismatch"
     with tempfile.TemporaryDirectory() as work:
@@ -124,20 +123,20 @@ def main():
         for args, out_wanted, err_wanted in cases:
             out, err = run(*args)
             for want, text, stream in [(w, out, "out") for w in out_wanted] + [(w, err, "err") for w in err_wanted]:
-                expect(f"{args}: std{stream} lacks {want!r}: {text!r}", want in text)
+                check(want in text, f"{args}: std{stream} lacks {want!r}: {text!r}")
 
         for args in (["info", "--json"], ["list", "--json"], ["test", "--json"], ["rip", "--json", "-o", "json"]):
             out, _ = run(*args, "g.jar")
             o = json_lines(args, out)[0]
             if args[0] == "info":
-                expect(f"{args}: {o}", [o.get("name"), o.get("vendor")] == [NAME, VENDOR])
+                check([o.get("name"), o.get("vendor")] == [NAME, VENDOR], f"{args}: {o}")
                 continue
             if args[0] == "list":
-                expect_names(f"{args} pieces", o.get("pieces", []), (CP437, BROKEN))
-                expect_names(f"{args} candidates", o.get("candidates", []), (CP437,))
-            expect_names(f"{args} damaged", o.get("damaged", []), (BROKEN,))
+                check_names(f"{args} pieces", o.get("pieces", []), (CP437, BROKEN))
+                check_names(f"{args} candidates", o.get("candidates", []), (CP437,))
+            check_names(f"{args} damaged", o.get("damaged", []), (BROKEN,))
             if args[0] == "rip":
-                expect(f"{args}: written {o.get('written')}", o.get("written") == pieces("json"))
+                check(o.get("written") == pieces("json"), f"{args}: written {o.get('written')}")
 
         # Files and folders named from the manifest, in both naming rules.
         for folder in ["rip", "signature", "gallery"] + ["catalogued"] * catalogue:
@@ -146,27 +145,25 @@ def main():
                     try:
                         name.decode("utf-8")
                     except UnicodeDecodeError:
-                        failures.append(f"{folder}: the file name {os.path.join(parent, name)!r} is not UTF-8")
-            expect(f"{folder}: no folder {BASE!r}", os.path.isdir(os.path.join(folder, BASE)))
+                        check(False, f"{folder}: the file name {os.path.join(parent, name)!r} is not UTF-8")
+            check(os.path.isdir(os.path.join(folder, BASE)), f"{folder}: no folder {BASE!r}")
 
         page_file = os.path.join("gallery", BASE, "index.html")
         page = open(page_file, encoding="utf-8").read() if os.path.exists(page_file) else ""
-        expect(f"the page's title: {page[:300]!r}", "<title>Caf&#xC3;&#xA9; &#x20AC;uro</title>" in page)
-        expect("the page names the broken entry as the lines do", "pic/&#xC3;(&#xFF;&#xFFFD;[7m.png" in page)
+        check("<title>Caf&#xC3;&#xA9; &#x20AC;uro</title>" in page, f"the page's title: {page[:300]!r}")
+        check("pic/&#xC3;(&#xFF;&#xFFFD;[7m.png" in page, "the page names the broken entry as the lines do")
 
         # The catalogue holds the names as the tool prints them.
         if catalogue:
             db = sqlite3.connect("c.db")
             db.text_factory = bytes  # a column that is not UTF-8 is a fault to report, not an exception
             rows = db.execute("SELECT vendor, name, base_name FROM archives").fetchall()
-            expect(f"catalogued archive {rows}", rows == [tuple(t.encode() for t in (VENDOR, NAME, BASE))])
+            check(rows == [tuple(t.encode() for t in (VENDOR, NAME, BASE))], f"catalogued archive {rows}")
             entries = {r[0] for r in db.execute("SELECT entry FROM pieces UNION SELECT entry FROM faults")}
-            expect(f"catalogued entries {entries}", entries == {cp1252(CP437).encode(), cp1252(BROKEN).encode()})
+            check(entries == {cp1252(CP437).encode(), cp1252(BROKEN).encode()}, f"catalogued entries {entries}")
             db.close()
 
-    for f in failures:
-        print(f, file=sys.stderr)
-    return 1 if failures else 0
+    return 1 if check.failures else 0
 
 
 if __name__ == "__main__":
