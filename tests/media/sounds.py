@@ -67,7 +67,7 @@ def mp3_files(out):
     for name, rate, channels, length, args in [
         ("cbr128-44k-tags.mp3", 44100, 2, "0.5",
          ["-b", "128", "--add-id3v2", "--tt", "Theme", "--ta", "Voxlet"]),   # ID3v2 at the start, ID3v1 at the end
-        ("cbr32-22k-mono.mp3", 22050, 1, "0.4", ["-b", "32", "-m", "m"]),  # MPEG 2, Info frame
+        ("cbr32-22k-mono.mp3", 22050, 1, "0.4", ["-b", "32", "-m", "m"]),  # MPEG 2, frames too short for an Info frame
         ("vbr-48k.mp3", 48000, 2, "0.3", ["-V", "4"]),                        # Xing frame
         ("vbr-16k-crc.mp3", 16000, 1, "0.3", ["-V", "6", "-p", "-m", "m"]),   # MPEG 2 with CRCs
         ("cbr8-8k-bare.mp3", 8000, 1, "0.3", ["-b", "8", "-t", "-m", "m"]),   # MPEG 2.5, no Info frame

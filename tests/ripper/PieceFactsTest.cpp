@@ -36,6 +36,10 @@ std::string Au(unsigned Size, unsigned Encoding, unsigned Rate, unsigned Channel
 // An MPEG-1 Layer III frame header: 128 kbit/s, 44.1 kHz, joint stereo.
 const std::string Mp3Header = "\xFF\xFB\x90\x44";
 std::string Xing(unsigned Frames) { return Mp3Header + Zeros(32) + "Xing" + Be32(1) + Be32(Frames) + Zeros(100); }
+// A VBRI tag, at 36 whatever the channels: version, delay, quality, bytes, frames.
+std::string Vbri(unsigned Frames) {
+  return Mp3Header + Zeros(32) + "VBRI" + Zeros(6) + Be32(0) + Be32(Frames) + Zeros(2000);
+}
 std::string OggPage(unsigned Serial, std::uint64_t Granule, const std::string& Packet) {
   return "OggS" + std::string(1, '\0') + std::string(1, '\x02') + Le32(Granule & 0xFFFFFFFF) + Le32(Granule >> 32) +
          Le32(Serial) + Le32(0) + Le32(0) + std::string(1, '\x01') + std::string(1, char(Packet.size())) + Packet;
@@ -78,6 +82,7 @@ TEST(PieceFactsTest, PicturesAndSoundsAsTheirHeadersGiveThem) {
       {"au of unknown size", mkAu, Au(0xFFFFFFFF, 1, 8000, 2, 4000), {0, 0, 250}},
       {"au of an encoding without a sample size", mkAu, Au(100, 23, 8000, 1, 100), {}},
       {"mp3 with a frame count", mkMp3, Xing(100), {0, 0, 2612}},  // 100 x 1152 samples at 44.1 kHz
+      {"mp3 with a VBRI frame count", mkMp3, Vbri(100), {0, 0, 2612}},
       {"mp3 at a constant rate", mkMp3, Mp3Header + Zeros(15996), {0, 0, 1000}},
       {"mp3 behind its tag", mkMp3, "ID3\x03" + Zeros(2) + std::string("\0\0\0\x0A", 4) + Zeros(10) + Mp3Header + Zeros(15996),
        {0, 0, 1000}},

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "ripper/exact/Bytes.h"
 #include "ripper/exact/Facts.h"
 #include "ripper/exact/Formats.h"
 #include "ripper/exact/KindDescriptor.h"
@@ -38,6 +37,7 @@ struct TFrameHeader {
   std::size_t Length = 0;
   unsigned Stream = 0;  // version, layer and sample rate: the same all through a run
   unsigned Version = 0;
+  std::uint32_t SampleRate = 0, KBits = 0;
   bool Crc = false, Mono = false;
 };
 
@@ -52,6 +52,8 @@ bool ReadFrameHeader(const std::uint8_t* P, TFrameHeader& H) {
   H.Length = (version == Mpeg1 ? 144000u : 72000u) * kbits / rate + (P[2] >> 1 & 1);
   H.Stream = (P[1] & 0x1E) << 8 | (P[2] & 0x0C);
   H.Version = version;
+  H.SampleRate = rate;
+  H.KBits = kbits;
   H.Crc = !(P[1] & 1);
   H.Mono = (P[3] >> 6) == 3;
   return true;
@@ -164,28 +166,21 @@ TRecognition RecogniseMp3(const std::uint8_t* Data, std::size_t Size) {
   return Accepted(at);
 }
 
-// MPEG audio Layer III: the frame count of a leading Xing or Info frame, else the first frame's
-// bit rate over the bytes (a constant rate, as most files have).
+// MPEG audio Layer III: the frame count of a leading VBR tag, else the first frame's bit rate
+// over the bytes (a constant rate, as most files have).
 void Mp3Facts(const std::uint8_t* D, std::int32_t Len, TPieceFacts& F) {
-  std::int64_t p = 0;
-  if (At(D, Len, 0, "ID3") && Len >= 10)
-    p = 10 + ((D[6] & 0x7F) << 21 | (D[7] & 0x7F) << 14 | (D[8] & 0x7F) << 7 | (D[9] & 0x7F)) + (D[5] & 0x10 ? 10 : 0);
-  if (p + 4 > Len) return;
-  const std::uint32_t h = Be32(D + p);
-  const std::uint32_t version = (h >> 19) & 3, layer = (h >> 17) & 3, rateIndex = (h >> 12) & 15,
-                      freqIndex = (h >> 10) & 3, mode = (h >> 6) & 3;
-  if ((h >> 21) != 0x7FF || version == 1 || layer != 1 || rateIndex == 0 || rateIndex == 15 || freqIndex == 3) return;
-  const bool mpeg1 = version == 3;
-  const std::uint32_t freq = MpegSampleRates[freqIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
-  const std::int64_t side = mpeg1 ? (mode == 3 ? 17 : 32) : (mode == 3 ? 9 : 17);
-  const std::int64_t tag = p + 4 + side;
-  if ((At(D, Len, tag, "Xing") || At(D, Len, tag, "Info")) && tag + 12 <= Len && (Be32(D + tag + 4) & 1)) {
-    F.DurationMs = Ms(std::uint64_t(Be32(D + tag + 8)) * (mpeg1 ? 1152 : 576), freq);
+  const auto size = static_cast<std::size_t>(Len);
+  const std::uint64_t p = size >= Id3v2HeaderLength ? Id3v2Length(D) : 0;
+  TFrameHeader h;
+  if (p + 4 > size || !ReadFrameHeader(D + p, h)) return;
+  const auto first = static_cast<std::size_t>(p);
+  if (const TVbrTag tag = VbrTagOf(D + first, size - first, h); tag.Frames) {
+    F.DurationMs = Ms(std::uint64_t{*tag.Frames} * (h.Version == Mpeg1 ? 1152 : 576), h.SampleRate);
     return;
   }
-  std::int64_t bytes = Len - p;
-  if (Len - 128 >= p && At(D, Len, Len - 128, "TAG")) bytes -= 128;
-  F.DurationMs = Ms(static_cast<std::uint64_t>(bytes) * 8, (mpeg1 ? Mpeg1Rates : Mpeg2Rates)[rateIndex] * 1000u);
+  std::uint64_t bytes = size - first;
+  if (bytes >= Id3v1Length && Equal(D + size - Id3v1Length, "TAG", 3)) bytes -= Id3v1Length;
+  F.DurationMs = Ms(bytes * 8, h.KBits * 1000u);
 }
 
 }  // namespace
