@@ -74,15 +74,6 @@ struct TJob {
   std::unique_ptr<TPlayableCopier> Copier;  // with a gallery or playable copies
 };
 
-// Where a gallery's copies of the sounds in a new archive go: beside it, in a folder of the
-// archive's name, as they would be once it is unpacked.
-std::string CopiesBeside(const std::string& ZipFile) {
-  const std::string name = rtl::ExtractFileName(ZipFile);
-  const size_t dot = name.rfind('.');
-  return rtl::ExtractFilePath(ZipFile) + (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "\\" +
-         render::PlayableFolder + "\\";
-}
-
 // A -z name that stands for one archive, not a folder of them.
 bool NamesAZipFile(const std::string& Path) {
   return Path.size() >= 4 && rtl::AnsiSameText(Path.substr(Path.size() - 4), ".zip");
@@ -143,6 +134,8 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
       if (auto last = Catalogue->Unchanged(Job.Path)) {
         Job.Summary = std::move(*last);
         Job.Unchanged = true;
+        // Its page plays its sounds all the same, through the copies of the run that ripped it.
+        if (O.Gallery) Job.Copier = CopyRecorded(Job.Summary, O.Mode, Job.Path, CorePath(O.OutDir), O.SoundFont);
         return;
       }
     }
@@ -170,8 +163,7 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
     if (O.Gallery || O.Playable) {
       const bool toZip = O.Mode == ripper::TOutputMode::omZipFile;
       // Folder outputs put the copies beside the page anyway; a page cannot play them in an archive.
-      Job.Copier = std::make_unique<TPlayableCopier>(O.SoundFont.empty() ? render::DefaultSoundFont() : O.SoundFont,
-                                                     O.Playable || !toZip,
+      Job.Copier = std::make_unique<TPlayableCopier>(O.SoundFont, O.Playable || !toZip,
                                                      O.Gallery && toZip ? CopiesBeside(Job.ZipFile) : "");
       request.Copier = Job.Copier.get();
     }

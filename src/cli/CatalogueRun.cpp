@@ -9,6 +9,7 @@
 #include "catalogue/Catalogue.h"
 #include "cli/Gallery.h"
 #include "cli/Kinds.h"
+#include "cli/Playable.h"
 #include "cli/Unicode.h"
 #include "rtl/DateTime.h"
 #include "rtl/FileSystem.h"
@@ -214,22 +215,28 @@ ripper::TRipSummary CataloguedSummary(const catalogue::TArchiveRow& A) {
   return s;
 }
 
-int CatalogueGallery(const std::string& File, std::ostream& Out, std::ostream& Err) {
+int CatalogueGallery(const std::string& File, const std::string& SoundFont, std::ostream& Out, std::ostream& Err) {
   catalogue::TCatalogue c(File);
   const std::vector<catalogue::TArchiveRow> archives = c.Archives();
   std::vector<ripper::TRipSummary> summaries;
   for (const catalogue::TArchiveRow& a : archives) summaries.push_back(CataloguedSummary(a));
+  const auto modeOf = [](const std::string& Word) {
+    return static_cast<ripper::TOutputMode>(std::find(std::begin(ModeWords), std::end(ModeWords), Word) - ModeWords);
+  };
   // The rips that put their pages in one place share an index.
   std::map<std::tuple<std::string, std::string, std::string>, std::vector<TGalleryGame>> places;
+  std::vector<std::unique_ptr<TPlayableCopier>> sounds;
   for (size_t i = 0; i < archives.size(); ++i) {
     const catalogue::TArchiveRow& a = archives[i];
+    sounds.push_back(
+        CopyRecorded(summaries[i], modeOf(a.OutputMode), CorePath(a.File.Path), CorePath(a.OutputFolder), SoundFont));
     places[{a.Scan, a.OutputMode, a.OutputFolder}].push_back(
-        {a.File.Path, CorePath(a.File.Path), a.File.Size, a.RippedAt, &summaries[i], ""});
+        {a.File.Path, CorePath(a.File.Path), a.File.Size, a.RippedAt, &summaries[i], "", &sounds.back()->Sounds()});
   }
   int status = 0;
   for (const auto& [place, games] : places) {
     const auto& [scan, mode, folder] = place;
-    const auto m = static_cast<ripper::TOutputMode>(std::find(std::begin(ModeWords), std::end(ModeWords), mode) - ModeWords);
+    const ripper::TOutputMode m = modeOf(mode);
     std::string opening;
     status |= WriteGalleries(games, m, CorePath(folder), scan == "exact" ? ripper::TScanMode::smExact : ripper::TScanMode::smSignature,
                              opening, Err);

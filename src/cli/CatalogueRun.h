@@ -53,7 +53,8 @@ private:
 ripper::TRipSummary CataloguedSummary(const catalogue::TArchiveRow& Archive);
 
 // gallery: the pages of every catalogued archive and the page of the whole collection, where
-// their rips put them. 1 when a page could not be written.
-int CatalogueGallery(const std::string& File, std::ostream& Out, std::ostream& Err);
+// their rips put them, with the players of rip --gallery (SoundFont, when given, plays the MIDI
+// whose copies are missing). 1 when a page could not be written.
+int CatalogueGallery(const std::string& File, const std::string& SoundFont, std::ostream& Out, std::ostream& Err);
 
 }  // namespace cli

@@ -179,6 +179,10 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   CLI::App* galleryCmd =
       app.add_subcommand("gallery", "Write the pages of every archive in a catalogue and the page of the collection");
   galleryCmd->add_option("CATALOGUE", galleryCatalogue, "a catalogue of rip --catalogue")->required();
+  std::string gallerySoundFont;
+  galleryCmd->add_option("--soundfont", gallerySoundFont,
+                         "the SoundFont that plays MIDI whose copies are missing (default: the system's General MIDI one)")
+      ->check(CLI::ExistingFile);
   ripCmd->add_option("INPUT", rip.Inputs, "archives or folders")->required();
 
   try {
@@ -191,7 +195,7 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   try {
     if (*info) return Info(infoArchives, infoJson, Out, Err);
     if (*test) return Test(testArchives, testLimits, testJson, Out, Err);
-    if (*galleryCmd) return CatalogueGallery(galleryCatalogue, Out, Err);
+    if (*galleryCmd) return CatalogueGallery(galleryCatalogue, gallerySoundFont, Out, Err);
     std::string error;
     if (*list) {
       const ripper::TScanMode scan = listScan.Scan();

@@ -1,33 +1,106 @@
 #include "cli/Playable.h"
 
+#include <algorithm>
+#include <exception>
+
+#include "cli/Options.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "rtl/Streams.h"
-#include "ripper/RipRun.h"
 #include "ripper/exact/KindDescriptor.h"
 
 namespace cli {
 
-TPlayableCopier::TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder)
-    : FRenderer(SoundFont), FToOutput(ToOutput), FDiskFolder(std::move(DiskFolder)) {}
+namespace {
+
+bool IsSound(ripper::TMediaKind Kind) {
+  return ripper::exact::Descriptor(Kind).Class == ripper::exact::TKindClass::kcSound;
+}
+
+// A piece's file name; a catalogue names the entries of a new archive with forward slashes.
+std::string PieceName(const std::string& Path) {
+  const std::string name = rtl::ExtractFileName(Path);
+  return name.substr(name.find_last_of('/') + 1);
+}
+
+}  // namespace
+
+TPlayableCopier::TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder, bool KeepThere)
+    : FRenderer(SoundFont.empty() ? render::DefaultSoundFont() : SoundFont),
+      FToOutput(ToOutput),
+      FDiskFolder(std::move(DiskFolder)),
+      FKeepThere(KeepThere) {}
 
 std::vector<std::uint8_t> TPlayableCopier::Copy(const ripper::TPieceRecord& Piece, const std::uint8_t* Data,
-                                                std::int32_t Length) {
-  if (ripper::exact::Descriptor(Piece.Kind).Class != ripper::exact::TKindClass::kcSound) return {};
+                                                std::int32_t Length, bool Present) {
+  if (!IsSound(Piece.Kind)) return {};
+  const std::string there = FDiskFolder.empty() ? "" : FDiskFolder + PieceName(Piece.Path) + render::PlayableExtension;
+  const bool kept = FKeepThere && !there.empty() && rtl::FileExists(there);
   const auto size = static_cast<std::size_t>(Length);
-  const bool copy = !render::BrowserPlays(Piece.Kind, Data, size);
+  const bool copy = !Present && !kept && !render::BrowserPlays(Piece.Kind, Data, size);
   render::TRendered r = FRenderer.Render(Piece.Kind, Data, size, copy);
   TSoundFacts& facts = FSounds[Piece.Path];
   facts = {r.Decoded, r.Reason, r.Limits, r.Seconds, std::move(r.Envelope), {}};
+  if (kept && r.Decoded) facts.Copy = there;
   if (!r.Decoded || r.Ogg.empty()) return {};
-  if (!FDiskFolder.empty()) {
-    const std::string name = FDiskFolder + rtl::ExtractFileName(Piece.Path) + render::PlayableExtension;
+  if (!there.empty()) {
     rtl::ForceDirectories(FDiskFolder);
-    rtl::TFileStream file(name, rtl::fmCreate);
+    rtl::TFileStream file(there, rtl::fmCreate);
     file.WriteBuffer(r.Ogg.data(), static_cast<std::int32_t>(r.Ogg.size()));
-    facts.Copy = name;
+    facts.Copy = there;
   }
   return FToOutput ? std::move(r.Ogg) : std::vector<std::uint8_t>{};
+}
+
+std::string CopiesBeside(const std::string& ZipFile) {
+  const std::string name = rtl::ExtractFileName(ZipFile);
+  const size_t dot = name.rfind('.');
+  return rtl::ExtractFilePath(ZipFile) + (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + "\\" +
+         render::PlayableFolder + "\\";
+}
+
+std::unique_ptr<TPlayableCopier> CopyRecorded(const ripper::TRipSummary& Summary, ripper::TOutputMode Mode,
+                                              const std::string& Source, const std::string& OutDir,
+                                              const std::string& SoundFont) {
+  const std::string folder =
+      Mode == ripper::TOutputMode::omZipFile
+          ? CopiesBeside(Summary.Archive)
+          : ripper::GameFolder(Mode, Source, OutDir, Summary.BaseName) + render::PlayableFolder + "\\";
+  auto copier = std::make_unique<TPlayableCopier>(SoundFont, false, folder, true);
+  const auto sound = [](const ripper::TPieceRecord& R) { return IsSound(R.Kind); };
+  if (std::none_of(Summary.Records.begin(), Summary.Records.end(), sound)) return copier;
+  rtl::TMemoryStream bytes;
+  // A piece that cannot be read any more (deleted or moved since) keeps a tile without a player.
+  const auto hand = [&](const ripper::TPieceRecord& R, const auto& Read) {
+    try {
+      Read();
+    } catch (const std::exception&) {
+      return;
+    }
+    copier->Copy(R, static_cast<const std::uint8_t*>(bytes.Memory()), static_cast<std::int32_t>(bytes.Size()), false);
+  };
+  if (Summary.Archive.empty()) {
+    for (const ripper::TPieceRecord& r : Summary.Records)
+      if (sound(r)) hand(r, [&] { bytes.LoadFromFile(r.Path); });
+    return copier;
+  }
+  if (!rtl::FileExists(Summary.Archive)) return copier;
+  TSourceZip archive;
+  archive.Open(Summary.Archive);
+  std::map<std::string, int> byEntry;  // entry names with forward slashes, as a catalogue has them
+  for (int i = 0; i < archive.Entries().Count(); ++i) {
+    std::string name = archive.Entries()[i].CentralRecord.FileName;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    byEntry[name] = i;
+  }
+  for (const ripper::TPieceRecord& r : Summary.Records) {
+    std::string name = r.Path;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    const auto it = byEntry.find(name);
+    if (sound(r) && it != byEntry.end())
+      hand(r, [&] { ripper::ExtractEntry(archive.Entries()[it->second], bytes, nullptr); });
+  }
+  return copier;
 }
 
 }  // namespace cli

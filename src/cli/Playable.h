@@ -2,11 +2,13 @@
 // The sounds of a rip rendered as they are written: each one's length, its envelope and whether
 // it decodes, and a copy that any player takes of each one that browsers do not play.
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "render/Render.h"
 #include "ripper/PieceCopier.h"
+#include "ripper/RipRun.h"
 
 namespace cli {
 
@@ -16,16 +18,19 @@ struct TSoundFacts {
   std::string Limits;  // what of it is not heard
   double Seconds = 0;
   std::vector<std::uint8_t> Envelope;
-  std::string Copy;  // the copy written on disk by this copier, beside a gallery page
+  std::string Copy;  // the copy on disk in this copier's folder, beside a gallery page
 };
 
 class TPlayableCopier : public ripper::TPieceCopier {
 public:
-  // ToOutput: the copies go to the rip's output, into their category folder. DiskFolder (ending
+  // SoundFont: the user's, or empty for the system's. ToOutput: the copies go to the rip's output, into their category folder. DiskFolder (ending
   // in a backslash), when given: they go there on disk as well, for a page beside a new archive.
-  TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder);
+  // KeepThere: a copy already in DiskFolder stands for the piece of its name (the folder belongs
+  // to the rip that the pieces come from), and none is made.
+  TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder, bool KeepThere = false);
 
-  std::vector<std::uint8_t> Copy(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length) override;
+  std::vector<std::uint8_t> Copy(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length,
+                                 bool Present) override;
   const char* Folder() const override { return render::PlayableFolder; }
   const char* Extension() const override { return render::PlayableExtension; }
 
@@ -36,7 +41,19 @@ private:
   render::TRenderer FRenderer;
   bool FToOutput;
   std::string FDiskFolder;
+  bool FKeepThere;
   std::map<std::string, TSoundFacts> FSounds;
 };
+
+// Where the copies of a gallery beside a new archive go: in a folder of the archive's name, as
+// they would be once it is unpacked.
+std::string CopiesBeside(const std::string& ZipFile);
+
+// The sounds of a rip done before (as a catalogue holds it) of the archive at Source into Mode
+// and OutDir, read back from its files or from the entries of its new archive and rendered: the
+// copies that its gallery plays are kept where the rip put them, and made there where missing.
+std::unique_ptr<TPlayableCopier> CopyRecorded(const ripper::TRipSummary& Summary, ripper::TOutputMode Mode,
+                                              const std::string& Source, const std::string& OutDir,
+                                              const std::string& SoundFont);
 
 }  // namespace cli

@@ -84,11 +84,16 @@ void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece& Where, const TP
   FLastLength = Piece.Ok ? WritePieceFile(Kind, Where, Piece, *file, FScan) : 0;
 }
 
+std::string TDiskOutput::PresentCopy(const std::string& Folder, const std::string& File) const {
+  const std::string name = GameFolder(FMode, FSourcePath, FThisFolder, FBase) + Folder + "\\" + File;
+  return rtl::FileExists(name) ? name : std::string();
+}
+
 std::string TDiskOutput::PutCopy(const std::string& Folder, const std::string& File,
                                  const std::vector<std::uint8_t>& Bytes) {
   const std::string folder = GameFolder(FMode, FSourcePath, FThisFolder, FBase) + Folder + "\\";
   const std::string name = folder + File;
-  // A file of that name is an earlier run's copy of a piece that this run found present.
+  // A file of that name is an earlier run's copy, and stays.
   if (rtl::FileExists(name)) return name;
   rtl::ForceDirectories(folder);
   if (FWhole) {

@@ -23,6 +23,7 @@ public:
               bool SkipPresent = false);
   void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) override;
   std::string PutCopy(const std::string& Folder, const std::string& File, const std::vector<std::uint8_t>& Bytes) override;
+  std::string PresentCopy(const std::string& Folder, const std::string& File) const override;
   // From now on each piece appears under its name only whole, and a dangling link at a name
   // takes it as a file would; Pending, when given, knows each temporary file. The pieces are put
   // on the disk together, every so many and at Commit, and named only then.

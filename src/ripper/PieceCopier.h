@@ -12,8 +12,10 @@ struct TPieceRecord;
 class TPieceCopier {
 public:
   virtual ~TPieceCopier() = default;
-  // The copy of the piece just written (Data, Length: its bytes as written), or nothing.
-  virtual std::vector<std::uint8_t> Copy(const TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length) = 0;
+  // The copy of the piece just written (Data, Length: its bytes as written), or nothing. Present:
+  // an earlier run's copy is there already and stands for it, so none is wanted.
+  virtual std::vector<std::uint8_t> Copy(const TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length,
+                                         bool Present) = 0;
   virtual const char* Folder() const = 0;
   virtual const char* Extension() const = 0;  // with its dot
 };

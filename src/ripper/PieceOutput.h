@@ -20,6 +20,8 @@ public:
   // an existing one. Returns where it went: a file, or an entry of the new archive; empty when
   // it was not written (as by an output that writes nothing).
   virtual std::string PutCopy(const std::string&, const std::string&, const std::vector<std::uint8_t>&) { return {}; }
+  // The file of that name in Folder, when an earlier run made it (of a piece found present).
+  virtual std::string PresentCopy(const std::string&, const std::string&) const { return {}; }
   // Called before the pieces of each entry, with its name ("other!/a.bin" for a member of an
   // archive inside an entry, "pack.bin@120" for a stream inside one).
   virtual void BeginEntry(const std::string&) {}

@@ -97,9 +97,11 @@ int PutPieces(TWalk& W, rtl::TMemoryStream& Bytes, const TSourcePart& Part, TMed
     record.Damaged = where.Damaged;
     // The copier takes the file's bytes, which a rebuilt piece's are not.
     if (W.Copier && bytes.Ok && !record.Rebuilt) {
-      const std::vector<std::uint8_t> copy = W.Copier->Copy(record, bytes.Data, record.Length);
-      if (!copy.empty())
-        record.Copy = W.Output.PutCopy(W.Copier->Folder(), rtl::ExtractFileName(record.Path) + W.Copier->Extension(), copy);
+      const std::string name = rtl::ExtractFileName(record.Path) + W.Copier->Extension();
+      // A piece found present may have its copy too: that one is kept, and none made.
+      if (W.Output.Written().size() == written) record.Copy = W.Output.PresentCopy(W.Copier->Folder(), name);
+      const std::vector<std::uint8_t> copy = W.Copier->Copy(record, bytes.Data, record.Length, !record.Copy.empty());
+      if (!copy.empty()) record.Copy = W.Output.PutCopy(W.Copier->Folder(), name, copy);
       if (!record.Copy.empty() && W.Copies) W.Copies->push_back(record.Copy);
     }
     if (W.Records) W.Records->push_back(std::move(record));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,10 +59,11 @@ struct PlayableTest : TCliFixture {
   // The Windows build plays no MIDI; its tiles say so instead.
   const bool Renders = render::KindsNotRendered().empty();
 
-  // Quiet unless Out is asked for.
+  // By the signature rules unless --exact is given; quiet unless Out is asked for.
   int Rip(std::vector<std::string> Args, const char* Command = "rip", std::string* Out = nullptr) {
     // The signature rules rip the AMR piece that the scan by structure rejects.
-    Args.insert(Args.begin(), {Command, "--signature", "-k", "midi,amr"});
+    if (std::find(Args.begin(), Args.end(), "--exact") == Args.end()) Args.insert(Args.begin(), "--signature");
+    Args.insert(Args.begin(), {Command, "-k", "midi,amr"});
     if (!Out) Args.insert(Args.begin() + 1, "-q");
     Args.push_back(Put("g.jar", Game()));
     const TResult r = Cli(Args);
@@ -72,6 +74,9 @@ struct PlayableTest : TCliFixture {
 
 const std::string Base = "Acme - Tune - 1.0";
 const std::string Copy = "Playable/" + Base + " - File 01.mid.ogg";
+const std::string CopyLink = "src=\"Playable/Acme%20-%20Tune%20-%201.0%20-%20File%2001.mid.ogg\"";
+// What stands in for an earlier run's copy, to tell it from one made anew.
+const std::string Earlier = "OggS of an earlier run";
 
 TEST_F(PlayableTest, TheGalleryPlaysItsCopyAndSaysWhatDoesNotDecode) {
   ASSERT_EQ(Rip({"--gallery", "-o", Path("out")}), 0);
@@ -82,7 +87,7 @@ TEST_F(PlayableTest, TheGalleryPlaysItsCopyAndSaysWhatDoesNotDecode) {
     ASSERT_EQ(tree.count(Copy), 1u);
     EXPECT_EQ(tree.at(Copy).substr(0, 4), "OggS");
     EXPECT_EQ(Count(page, "<audio"), 1);
-    EXPECT_NE(page.find("src=\"Playable/Acme%20-%20Tune%20-%201.0%20-%20File%2001.mid.ogg\""), std::string::npos);
+    EXPECT_NE(page.find(CopyLink), std::string::npos);
     EXPECT_EQ(Count(page, "<svg class=\"wave\""), 1);
   } else {
     EXPECT_EQ(Count(page, "<audio"), 0);
@@ -131,6 +136,83 @@ TEST_F(PlayableTest, AGalleryOfANewArchiveHasItsCopiesBesideIt) {
   EXPECT_EQ(beside.count(Copy), Renders ? 1u : 0u);
   const std::string page = Read("new.html");
   EXPECT_EQ(page.find("src=\"new/Playable/") != std::string::npos, Renders);
+}
+
+// A piece found present on a re-run plays through its copy: the earlier one where it stands, a
+// new one where it went.
+TEST_F(PlayableTest, APiecePresentOnAReRunKeepsItsCopyOrGetsOne) {
+  if (!Renders) GTEST_SKIP() << "this build renders no MIDI";
+  const std::string copy = "out/" + Base + "/" + Copy;
+  for (const bool kept : {true, false}) {
+    SCOPED_TRACE(kept ? "copy kept" : "copy gone");
+    ASSERT_EQ(Rip({"--exact", "--gallery", "-o", Path("out")}), 0);
+    if (kept)
+      Put(copy, Earlier);
+    else
+      std::filesystem::remove(Path(copy));
+    std::string out;
+    ASSERT_EQ(Rip({"--exact", "--gallery", "-o", Path("out")}, "rip", &out), 0);
+    EXPECT_NE(out.find("1 already there"), std::string::npos) << out;
+    const auto tree = Tree(Path("out/" + Base));
+    ASSERT_EQ(tree.count(Copy), 1u);
+    EXPECT_EQ(tree.at(Copy) == Earlier, kept);
+    EXPECT_EQ(tree.at(Copy).substr(0, 4), "OggS");
+    EXPECT_EQ(tree.count("Midi's/" + Base + " - File 02.mid"), 0u);  // the piece itself is not written again
+    EXPECT_NE(tree.at("index.html").find(CopyLink), std::string::npos);
+  }
+}
+
+// The pages written again from a catalogue, and those of archives that it holds unchanged, play
+// their sounds as rip --gallery does: through the copies the rip made, and new ones where they
+// are missing, beside the pieces or beside the new archive.
+TEST_F(PlayableTest, PagesFromTheCatalogueHaveTheirPlayers) {
+  if (!Renders) GTEST_SKIP() << "this build renders no MIDI";
+  struct TCase {
+    const char* Name;
+    std::vector<std::string> Output;
+    std::string Page, Copies;  // below the test's folder
+    std::string Link;
+    bool Unchanged;  // written by rip --gallery of an archive the catalogue holds unchanged, not by gallery
+  } cases[] = {
+      {"folder", {"-o", Path("out")}, "out/" + Base + "/index.html", "out/" + Base + "/Playable", CopyLink, false},
+      {"new archive", {"-z", Path("new.zip")}, "new.html", "new/Playable",
+       "src=\"new/Playable/Acme%20-%20Tune%20-%201.0%20-%20File%2001.mid.ogg\"", false},
+      {"unchanged", {"-o", Path("again")}, "again/" + Base + "/index.html", "again/" + Base + "/Playable", CopyLink,
+       true},
+  };
+  const std::string copy = Base + " - File 01.mid.ogg";
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const std::string db = Path(std::string(c.Name) + ".db");
+    std::vector<std::string> rip = c.Output;
+    rip.insert(rip.end(), {"--catalogue", db});
+    ASSERT_EQ(Rip(rip), 0);  // no gallery yet: no copies
+    ASSERT_EQ(Tree(Path(c.Copies)).size(), 0u);
+    const auto pages = [&] {
+      if (c.Unchanged) {
+        std::vector<std::string> again = rip;
+        again.push_back("--gallery");
+        std::string out;
+        EXPECT_EQ(Rip(again, "rip", &out), 0);
+        EXPECT_NE(out.find("unchanged"), std::string::npos) << out;
+      } else {
+        EXPECT_EQ(Cli({"gallery", db}).Status, 0);
+      }
+      return Read(c.Page);
+    };
+    const std::string page = pages();
+    EXPECT_EQ(Count(page, "<audio"), 1);
+    EXPECT_NE(page.find(c.Link), std::string::npos) << page;
+    EXPECT_EQ(Count(page, "<svg class=\"wave\""), 1);
+    EXPECT_EQ(Count(page, "AMR not decoded"), 1);
+    const auto copies = Tree(Path(c.Copies));
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies.at(copy).substr(0, 4), "OggS");
+    // Written again, the page keeps the copy that is there.
+    Put(c.Copies + "/" + copy, Earlier);
+    EXPECT_NE(pages().find(c.Link), std::string::npos);
+    EXPECT_EQ(Tree(Path(c.Copies)).at(copy), Earlier);
+  }
 }
 
 }  // namespace
