@@ -45,19 +45,19 @@ TPcm TCodecs::PlaySmaf(const std::uint8_t* Data, std::size_t Size, std::string& 
     return pcm;
   }
   pcm.Rate = TSynth::Rate;
-  pcm.Channels = 2;
+  pcm.Channels = TSynth::Channels;
   const auto frames = [&](double Seconds) { return static_cast<std::size_t>(Seconds * TSynth::Rate + 0.5); };
   const std::size_t wave = smaf.PcmRate > 0 ? frames(static_cast<double>(smaf.Pcm.size()) / smaf.PcmRate) : 0;
-  pcm.Samples.resize(2 * std::max({pcm.Frames(), wave, frames(smaf.Seconds)}));
-  // The wave data at the synthesizer's rate, linearly between its samples, into both channels.
+  pcm.Samples.resize(TSynth::Channels * std::max({pcm.Frames(), wave, frames(smaf.Seconds)}));
+  // The wave data at the synthesizer's rate, linearly between its samples, into every channel.
   for (std::size_t f = 0; f < wave; ++f) {
     const double at = static_cast<double>(f) * smaf.PcmRate / TSynth::Rate;
     const auto i = static_cast<std::size_t>(at);
     const double next = i + 1 < smaf.Pcm.size() ? smaf.Pcm[i + 1] : smaf.Pcm[i];
     const double sample = smaf.Pcm[i] + (next - smaf.Pcm[i]) * (at - static_cast<double>(i));
-    for (std::size_t c = 0; c < 2; ++c) {
-      const double mixed = pcm.Samples[2 * f + c] + sample;
-      pcm.Samples[2 * f + c] = static_cast<std::int16_t>(std::clamp(mixed, -32768.0, 32767.0));
+    for (std::size_t c = 0; c < TSynth::Channels; ++c) {
+      std::int16_t& out = pcm.Samples[TSynth::Channels * f + c];
+      out = static_cast<std::int16_t>(std::clamp(out + sample, -32768.0, 32767.0));
     }
   }
   return pcm;

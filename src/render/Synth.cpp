@@ -3,6 +3,7 @@
 #include "render/Codecs.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <fluidsynth.h>
 
@@ -43,8 +44,9 @@ TSynth::TSynth(const std::string& SoundFont) : FState(std::make_unique<TState>()
   // The player follows the samples written, not the clock: as fast as the processor goes.
   fluid_settings_setstr(FState->Settings, "player.timing-source", "sample");
   fluid_settings_setint(FState->Settings, "synth.lock-memory", 0);
-  // Game music is written for phones' small synthesizers: without the reverb and chorus, and at
-  // half the CD rate, it renders at over a hundred times real time and sounds as it did there.
+  // Game music is written for phones' small synthesizers: without the reverb and chorus, at half
+  // the CD rate and in mono (Synth.h), it renders at over a hundred times real time and sounds as
+  // it did there.
   fluid_settings_setint(FState->Settings, "synth.reverb.active", 0);
   fluid_settings_setint(FState->Settings, "synth.chorus.active", 0);
   fluid_settings_setint(FState->Settings, "synth.dynamic-sample-loading", 1);
@@ -70,6 +72,9 @@ TPcm TSynth::Play(const std::uint8_t* Data, std::size_t Size, std::string& Reaso
   }
   fluid_synth_t* synth = FState->Synth;
   fluid_synth_system_reset(synth);
+  // Linear between a sample's points: the default fourth order costs a quarter more of the
+  // synthesizer's time for a difference some 40 dB below the music. The reset undoes it.
+  fluid_synth_set_interp_method(synth, -1, FLUID_INTERP_LINEAR);
   TPlayer player{new_fluid_player(synth)};
   if (!player.Player || fluid_player_add_mem(player.Player, Data, Size) != FLUID_OK ||
       fluid_player_play(player.Player) != FLUID_OK) {
@@ -77,17 +82,23 @@ TPcm TSynth::Play(const std::uint8_t* Data, std::size_t Size, std::string& Reaso
     return pcm;
   }
   pcm.Rate = Rate;
-  pcm.Channels = 2;
+  pcm.Channels = Channels;
   const auto limit = static_cast<std::size_t>(MaxSeconds * Rate);
+  // The two sides mixed to one: a mono copy takes the Ogg encoder half the time of a stereo one.
+  float left[Block], right[Block];
   const auto write = [&] {
-    const std::size_t at = pcm.Samples.size();
-    pcm.Samples.resize(at + 2 * Block);
-    fluid_synth_write_s16(synth, Block, pcm.Samples.data() + at, 0, 2, pcm.Samples.data() + at, 1, 2);
+    fluid_synth_write_float(synth, Block, left, 0, 1, right, 0, 1);
+    for (int i = 0; i < Block; ++i) {
+      const float mixed = (left[i] + right[i]) * 16384.0f;  // their mean, at 16 bits
+      pcm.Samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(mixed, -32768.0f, 32767.0f))));
+    }
   };
   // The player goes on a while after the last event; the song ends at its last track's end.
+  // The library walks every event to count the ticks: once, when the song is loaded.
+  int total = 0;
   const auto playing = [&] {
     if (fluid_player_get_status(player.Player) != FLUID_PLAYER_PLAYING) return false;
-    const int total = fluid_player_get_total_ticks(player.Player);
+    if (total <= 0) total = fluid_player_get_total_ticks(player.Player);
     return total <= 0 || fluid_player_get_current_tick(player.Player) < total;
   };
   while (playing() && pcm.Frames() < limit) write();

@@ -10,7 +10,9 @@ namespace render {
 
 class TSynth {
 public:
+  // Phone tunes were written for one small loudspeaker: mono at half the CD rate.
   static constexpr int Rate = 22050;
+  static constexpr int Channels = 1;
   // The longest sound rendered; a file that plays on is cut there.
   static constexpr double MaxSeconds = 20 * 60;
 
@@ -21,7 +23,7 @@ public:
   TSynth& operator=(const TSynth&) = delete;
 
   const std::string& Error() const noexcept { return FError; }
-  // Stereo at Rate, until the last event and then the notes' release, within a few percent of
+  // Rate and Channels, until the last event and then the notes' release, within a few percent of
   // the file's length. Reason says why nothing came out; Limits what was cut.
   TPcm Play(const std::uint8_t* Data, std::size_t Size, std::string& Reason, std::string& Limits);
 
