@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Seconds of audio rendered per CPU second: rip --playable on MIDI, AMR and SMAF, beside
-`fluidsynth -F` and ffmpeg converting the same files; and rip --gallery against rip alone on the
-benchmark corpus. One run; prints a table.
+"""Seconds of audio rendered per CPU second (user and system, of a rip on one worker): rip
+--playable on MIDI, AMR and SMAF, beside `fluidsynth -F` and ffmpeg converting the same files; and
+rip --gallery against rip alone on the benchmark corpus. One run; prints a table.
 
 Usage: render_bench.py TOP BUILD
 """
@@ -14,7 +14,7 @@ import sys
 import time
 import zipfile
 
-top, build = sys.argv[1], sys.argv[2]
+top, build = os.path.abspath(sys.argv[1]), sys.argv[2]
 sys.path.insert(0, os.path.join(top, "tests", "media"))
 import sounds  # noqa: E402
 
@@ -42,25 +42,67 @@ def var(n):
     return bytes(b)
 
 
+def programs(seed):
+    return [seed % 80, 33, 48 + seed % 8, 73]
+
+
+def melody(channel, step, seed):
+    return 48 + (step * (channel + 3) + seed) % 24
+
+
+def drum(step):
+    return 36 if step % 4 == 0 else 42
+
+
 def game_midi(path, seed):
     """A minute of four instruments and drums at 120 beats a minute, as game tunes are."""
     tracks = []
-    for channel, program in enumerate([seed % 80, 33, 48 + seed % 8, 73]):
+    for channel, program in enumerate(programs(seed)):
         events = [bytes([0x00, 0xC0 | channel, program])]
         for step in range(240):  # eighths, 60 s
-            note = 48 + (step * (channel + 3) + seed) % 24
+            note = melody(channel, step, seed)
             events += [b"\x00" + bytes([0x90 | channel, note, 90]), var(240) + bytes([0x80 | channel, note, 0])]
         tracks.append(sounds.midi_track(events))
     drums = []
     for step in range(480):
-        drums += [b"\x00\x99" + bytes([36 if step % 4 == 0 else 42, 100]), var(120) + b"\x89" + bytes([42, 0])]
+        drums += [b"\x00\x99" + bytes([drum(step), 100]), var(120) + b"\x89" + bytes([42, 0])]
     tracks.append(sounds.midi_track(drums))
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), 480) + b"".join(tracks))
     return 60.0
 
 
-def game_amr(path):
+def smaf_number(v):
+    """SMAF's variable-length number, of one or two bytes."""
+    return bytes([v]) if v < 128 else bytes([0x80 | (v // 128 - 1), v % 128])
+
+
+def game_smaf_score(path, seed):
+    """The same minute as game_midi's, as one uncompressed Mobile Standard score track in 1 ms ticks:
+    SMAF's score tracks go through the synthesizer too."""
+    seq = b"".join(bytes([0x00, 0xC0 | channel, program]) for channel, program in enumerate(programs(seed)))
+    delta = 0
+    for step in range(480):  # sixteenths of 125 ms
+        notes = [(9, drum(step), 100, 125)]
+        if step % 2 == 0:
+            notes += [(channel, melody(channel, step // 2, seed), 90, 250) for channel in range(4)]
+        for channel, note, velocity, gate in notes:
+            seq += smaf_number(delta) + bytes([0x90 | channel, note, velocity]) + smaf_number(gate)
+            delta = 0
+        delta = 125
+    seq += smaf_number(delta) + b"\xff\x2f\x00"
+
+    def chunk(name, body):
+        return name + struct.pack(">I", len(body)) + body
+    track = b"\x02\x00\x00\x00" + bytes(16) + chunk(b"Mtsq", seq)
+    body = chunk(b"CNTI", b"\x00\x32\x01\x00\x00") + chunk(b"MTR\x00", track)
+    data = b"MMMD" + struct.pack(">I", len(body) + 2) + body
+    with open(path, "wb") as f:
+        f.write(data + struct.pack(">H", sounds.smaf_crc(data)))
+    return 60.0
+
+
+def game_amr(path, _):
     """30 s of AMR-NB at 12.2 kbit/s from the reference encoder."""
     nb = "libopencore-amrnb.so.0"
     frames = b"".join(sounds.amr_frames(nb, "Encoder_Interface_init", "Encoder_Interface_Encode",
@@ -70,7 +112,7 @@ def game_amr(path):
     return 30.0
 
 
-def game_smaf(path):
+def game_smaf(path, _):
     """30 s of SMAF ADPCM wave data from ffmpeg's encoder."""
     wav = path + ".wav"
     sounds.sox_synth(wav, 8000, 16, 1, "30", effect=("sine", "200-1200"))
@@ -79,52 +121,64 @@ def game_smaf(path):
     return 30.0
 
 
+LINEAR = os.path.join(work, "linear.cfg")  # the synthesizer's shell command for linear interpolation
+# The other tools, each on one file: the synthesizer as it comes, as it writes Ogg, and at the
+# settings of ours (mono aside, which it does not write); ffmpeg to Ogg and to WAV.
+SYNTH_PEERS = [
+    ("fluidsynth -F (WAV)", lambda f: ["fluidsynth", "-ni", "-q", "-r", "44100", "-F", f + ".fs.wav", SOUNDFONT, f]),
+    ("fluidsynth -F -T oga (Ogg)", lambda f: ["fluidsynth", "-ni", "-q", "-r", "44100", "-T", "oga", "-F",
+                                              f + ".fs.ogg", SOUNDFONT, f]),
+    ("fluidsynth -F as ours, stereo (WAV)", lambda f: ["fluidsynth", "-ni", "-q", "-r", "22050", "-R", "0", "-C", "0",
+                                                       "-o", "synth.polyphony=64", "-o", "synth.dynamic-sample-loading=1",
+                                                       "-f", LINEAR, "-F", f + ".fs-ours.wav", SOUNDFONT, f]),
+]
+FFMPEG_PEERS = [
+    ("ffmpeg -c:a libvorbis (Ogg)", lambda f: ["ffmpeg", "-nostdin", "-v", "error", "-y", "-threads", "1", "-i", f,
+                                               "-c:a", "libvorbis", "-q:a", "4", f + ".ff.ogg"]),
+    ("ffmpeg (WAV)", lambda f: ["ffmpeg", "-nostdin", "-v", "error", "-y", "-threads", "1", "-i", f, f + ".ff.wav"]),
+]
+
+
 def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    with open(LINEAR, "w") as f:
+        f.write("interp 1\n")
     rows = []
-    for kind, maker, extension, count in [("midi", game_midi, ".mid", 10), ("amr", game_amr, ".amr", 10),
-                                          ("mmf", game_smaf, ".mmf", 10)]:
-        folder = os.path.join(work, kind)
+    # No other tool plays SMAF's score tracks: those of "mmf score" are the MIDI row's tunes.
+    for label, kind, maker, extension, peers in [("midi", "midi", game_midi, ".mid", SYNTH_PEERS),
+                                                 ("amr", "amr", game_amr, ".amr", FFMPEG_PEERS),
+                                                 ("mmf wave", "mmf", game_smaf, ".mmf", FFMPEG_PEERS),
+                                                 ("mmf score", "mmf", game_smaf_score, ".mmf", [])]:
+        name = label.replace(" ", "-")
+        folder = os.path.join(work, name)
         os.makedirs(folder)
         files, seconds = [], 0.0
-        for n in range(count):
-            path = os.path.join(folder, f"{kind}{n}{extension}")
-            seconds += maker(path, n) if kind == "midi" else maker(path)
+        for n in range(10):
+            path = os.path.join(folder, f"{name}{n}{extension}")
+            seconds += maker(path, n)
             files.append(path)
-        jar = os.path.join(work, kind + ".jar")
+        jar = os.path.join(work, name + ".jar")
         with zipfile.ZipFile(jar, "w", zipfile.ZIP_DEFLATED) as z:
-            z.writestr("META-INF/MANIFEST.MF", f"MIDlet-Name: {kind}\nMIDlet-Vendor: Bench\nMIDlet-Version: 1\n")
+            z.writestr("META-INF/MANIFEST.MF", f"MIDlet-Name: {name}\nMIDlet-Vendor: Bench\nMIDlet-Version: 1\n")
             for f in files:
                 z.write(f, "res/" + os.path.basename(f))
         # The rip alone, then with the copies: the difference is the rendering.
-        _, rip_cpu = measured([cli, "rip", "-q", "-j", "1", "-k", kind, "-o", os.path.join(work, "plain-" + kind), jar])
+        _, rip_cpu = measured([cli, "rip", "-q", "-j", "1", "-k", kind, "-o", os.path.join(work, "plain-" + name), jar])
         wall, cpu = measured([cli, "rip", "-q", "-j", "1", "-k", kind, "--playable", "-o",
-                              os.path.join(work, "ours-" + kind), jar])
-        rows.append((kind, "voxlet-cli rip --playable (Ogg)", seconds, cpu - rip_cpu, wall))
-        peers = []
-        if kind == "midi":
-            peers.append(("fluidsynth -F (WAV)", lambda f: ["fluidsynth", "-ni", "-q", "-r", "44100", "-F",
-                                                              f + ".fs.wav", SOUNDFONT, f]))
-            peers.append(("fluidsynth -F -T oga (Ogg)", lambda f: ["fluidsynth", "-ni", "-q", "-r", "44100", "-T", "oga",
-                                                                     "-F", f + ".fs.ogg", SOUNDFONT, f]))
-        else:
-            peers.append(("ffmpeg -c:a libvorbis (Ogg)", lambda f: ["ffmpeg", "-nostdin", "-v", "error", "-y",
-                                                                      "-threads", "1", "-i", f, "-c:a", "libvorbis",
-                                                                      "-q:a", "4", f + ".ff.ogg"]))
-            peers.append(("ffmpeg (WAV)", lambda f: ["ffmpeg", "-nostdin", "-v", "error", "-y", "-threads", "1",
-                                                       "-i", f, f + ".ff.wav"]))
-        for name, command in peers:
+                              os.path.join(work, "ours-" + name), jar])
+        rows.append((label, "voxlet-cli rip --playable (Ogg)", seconds, cpu - rip_cpu, wall))
+        for tool, command in peers:
             total_wall = total_cpu = 0.0
             for f in files:
                 w, c = measured(command(f))
                 total_wall += w
                 total_cpu += c
-            rows.append((kind, name, seconds, total_cpu, total_wall))
+            rows.append((label, tool, seconds, total_cpu, total_wall))
 
-    print(f"{'kind':5} {'tool':34} {'audio s':>8} {'CPU s':>7} {'x real time':>12}")
-    for kind, name, seconds, cpu, wall in rows:
-        print(f"{kind:5} {name:34} {seconds:8.0f} {cpu:7.2f} {seconds / cpu if cpu > 0 else 0:12.0f}")
+    print(f"{'kind':9} {'tool':36} {'audio s':>8} {'CPU s':>7} {'x real time':>12}")
+    for label, tool, seconds, cpu, wall in rows:
+        print(f"{label:9} {tool:36} {seconds:8.0f} {cpu:7.2f} {seconds / cpu if cpu > 0 else 0:12.0f}")
 
     corpus = os.path.join(top, "build", "bench", "corpus")
     subprocess.run([sys.executable, os.path.join(top, "bench", "make_corpus.py"), corpus, "200", "100"], check=True,
