@@ -170,6 +170,7 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
     request.Limits = O.Limits;
     request.WholeFiles = true;
     request.Pending = &Pending;
+    request.Utf8Names = true;  // the tool's text is UTF-8 on every system
     ripper::RipRun(request, engine, frontEnd, &Job.Summary);
     if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
     // Only a whole rip is catalogued: another run completes the rest.

@@ -396,7 +396,7 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
 
   const bool toZip = Request.Mode == TOutputMode::omZipFile;
   std::unique_ptr<TZipOutput> zipOutput;
-  if (toZip) zipOutput = std::make_unique<TZipOutput>(base, Request.Pending);
+  if (toZip) zipOutput = std::make_unique<TZipOutput>(base, Request.Pending, Request.Utf8Names);
   Engine.Open(Request.SourcePath);
 
   std::string target;

@@ -51,6 +51,8 @@ struct TRipRequest {
   bool WholeFiles = false;
   // Knows each temporary file while it exists (the pieces' and the new archive's), when given.
   rtl::TPendingFiles* Pending = nullptr;
+  // The naming strings are UTF-8: the entries of a new archive are marked so.
+  bool Utf8Names = false;
 };
 
 class TRipFrontEnd {

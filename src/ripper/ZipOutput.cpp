@@ -5,7 +5,10 @@
 
 namespace ripper {
 
-TZipOutput::TZipOutput(std::string Base, rtl::TPendingFiles* Pending) : FBase(std::move(Base)), FPending(Pending) {}
+TZipOutput::TZipOutput(std::string Base, rtl::TPendingFiles* Pending, bool Utf8Names)
+    : FBase(std::move(Base)), FPending(Pending) {
+  FZip.SetUtf8Names(Utf8Names);
+}
 
 void TZipOutput::Begin() {
   zip::TLumZip::CreateZip(FArchive);

@@ -13,8 +13,9 @@ namespace ripper {
 
 class TZipOutput : public TPieceOutput {
 public:
-  // Pending, when given, knows the temporary file of the save while it exists.
-  explicit TZipOutput(std::string Base, rtl::TPendingFiles* Pending = nullptr);
+  // Pending, when given, knows the temporary file of the save while it exists. With Utf8Names,
+  // the entries' names are marked as UTF-8 where they go past ASCII.
+  explicit TZipOutput(std::string Base, rtl::TPendingFiles* Pending = nullptr, bool Utf8Names = false);
   // Makes the empty archive in memory and opens the output component on it.
   void Begin();
   void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) override;

@@ -331,6 +331,10 @@ public:
   // For a user that never writes the archives it opens: Open then opens every file for reading.
   bool OpenForReading() const noexcept { return FOpenForReading; }
   void SetOpenForReading(bool Value) noexcept { FOpenForReading = Value; }
+  // For a user whose names are UTF-8: an entry added with a name past ASCII is marked so, that
+  // readers do not take it for CP437.
+  bool Utf8Names() const noexcept { return FUtf8Names; }
+  void SetUtf8Names(bool Value) noexcept { FUtf8Names = Value; }
 
   TOnDecompressFile OnDecompressFile;
   TOnCompressFile OnCompressFile;
@@ -407,6 +411,7 @@ private:
   bool FReadOnly = false;
   bool FApplyAtributes = true;
   bool FOpenForReading = false;
+  bool FUtf8Names = false;
 };
 
 // The path without RootFolder in front (and one backslash after it), ignoring case; unchanged

@@ -14,6 +14,7 @@ inline constexpr std::uint32_t DirectoryEndSignature = 0x06054B50;
 inline constexpr std::uint16_t FlagEncrypted = 0x0001;
 inline constexpr std::uint16_t FlagLevelMask = 0x0006;
 inline constexpr std::uint16_t FlagDataDescriptor = 0x0008;
+inline constexpr std::uint16_t FlagUtf8Name = 0x0800;
 
 inline constexpr std::uint32_t AttrDirectory = 0x10;
 inline constexpr std::uint32_t AttrArchive = 0x20;

@@ -5,6 +5,7 @@
 #include "rtl/DateTime.h"
 #include "rtl/Paths.h"
 #include "rtl/Streams.h"
+#include "rtl/Unicode.h"
 #include "zip/Compress.h"
 #include "zip/Crc32.h"
 #include "zip/LumZip.h"
@@ -216,7 +217,9 @@ TLumZipEntriesEntry& TLumZipEntries::Append(const TPrepared& P, std::uint32_t Lo
   TLocalFile& l = e.LocalRecord;
   l.LocalFileHeaderSignature = LocalFileSignature;
   l.VersionNeededToExtract = 20;
-  l.GeneralPurposeBitFlag = 0;
+  const std::string& name = P.ArchiveName;
+  const bool ascii = std::all_of(name.begin(), name.end(), [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+  l.GeneralPurposeBitFlag = FOwner.Utf8Names() && !ascii && rtl::IsUtf8(name) ? FlagUtf8Name : 0;
   l.CompressionMethod = P.Method;
   l.LastModFileTimeDate = P.DosTime;
   l.Crc32 = P.Crc;

@@ -2,8 +2,8 @@
 """Every printer of voxlet-cli gives valid UTF-8 for an archive whose names are not UTF-8: an
 entry named in CP437, one whose name is no encoding at all, a manifest in Windows-1252 mixed with
 UTF-8. Such a name is read as Windows-1252, everywhere the same: lines, JSON (where its bytes stay
-recoverable), pages, the catalogue, the names of the files written. Run natively, and as
-voxlet-cli.exe under Wine.
+recoverable), pages, the catalogue, the names of the files and entries written. Run natively,
+and as voxlet-cli.exe under Wine.
 
 usage: archive_names.py [EMULATOR] VOXLET_CLI"""
 import json
@@ -14,6 +14,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import zipfile
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
@@ -124,6 +125,12 @@ def main():
             out, err = run(*args)
             for want, text, stream in [(w, out, "out") for w in out_wanted] + [(w, err, "err") for w in err_wanted]:
                 check(want in text, f"{args}: std{stream} lacks {want!r}: {text!r}")
+
+        # A new archive marks its names as UTF-8: a reader takes them as the tool wrote them.
+        run("rip", "-q", "-z", "new.zip", "g.jar")
+        with zipfile.ZipFile("new.zip") as z:
+            names = z.namelist()
+        check(f"{BASE}/Png's/{BASE} - File 02.png" in names, f"the new archive's names: {names}")
 
         for args in (["info", "--json"], ["list", "--json"], ["test", "--json"], ["rip", "--json", "-o", "json"]):
             out, _ = run(*args, "g.jar")

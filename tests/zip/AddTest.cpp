@@ -156,6 +156,25 @@ TEST(AddEntry, CompressionTypesGiveTheirZlibLevelAndFlagZero) {
   }
 }
 
+TEST(AddEntry, NamesMarkedAsUtf8OnlyWhereTheyArePastAscii) {
+  struct Case {
+    const char* Name;
+    bool Utf8Names;
+    std::uint16_t Flag;
+  } cases[] = {{"caf\xC3\xA9.png", true, FlagUtf8Name},
+               {"plain.png", true, 0},
+               {"caf\xE9.png", true, 0},  // not UTF-8: bytes of some code page, as they were
+               {"caf\xC3\xA9.png", false, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TNewArchive a;
+    a.Zip.SetUtf8Names(c.Utf8Names);
+    TLumZipEntriesEntry& e = a.Add(c.Name, "data");
+    EXPECT_EQ(e.CentralRecord.GeneralPurposeBitFlag, c.Flag);
+    EXPECT_EQ(LayoutProblems(a.Bytes()), "");  // the local header agrees
+  }
+}
+
 TEST(AddEntry, NamesAndFolderEntries) {
   struct Case {
     bool RelativePath, Folders;
