@@ -5,6 +5,7 @@
 #include <limits>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <thread>
 
 #include "cli/Batch.h"
@@ -188,7 +189,10 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   try {
     app.parse(Argc, Argv);
   } catch (const CLI::ParseError& e) {
-    const int code = app.exit(e, Out, Err);
+    // A usage error may quote an argument, which is outside text like any other.
+    std::ostringstream error;
+    const int code = app.exit(e, Out, error);
+    Err << ShownLines(error.str());
     return code == 0 ? 0 : 2;
   }
 
@@ -201,7 +205,7 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
       const ripper::TScanMode scan = listScan.Scan();
       const auto kinds = ParseKinds(listScan.KindList(), scan, error);
       if (!kinds) {
-        Err << "voxlet-cli: " << error << '\n' << list->help();
+        Err << "voxlet-cli: " << ShownText(error) << '\n' << list->help();
         return 2;
       }
       listTarget.Mode = OutputMode(listBeside, static_cast<bool>(*listZipOpt));
@@ -213,7 +217,7 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
     rip.Scan = ripScan.Scan();
     const auto kinds = ParseKinds(ripScan.KindList(), rip.Scan, error);
     if (!kinds) {
-      Err << "voxlet-cli: " << error << '\n' << ripCmd->help();
+      Err << "voxlet-cli: " << ShownText(error) << '\n' << ripCmd->help();
       return 2;
     }
     rip.Kinds = *kinds;

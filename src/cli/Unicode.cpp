@@ -1,5 +1,7 @@
 #include "cli/Unicode.h"
 
+#include <algorithm>
+
 #include "rtl/Unicode.h"
 
 namespace cli {
@@ -36,6 +38,16 @@ std::u32string CodePoints(const std::string& Text) { return rtl::CodePoints(Text
 std::string MessageText(const std::string& Text) { return rtl::Utf8Text(Text); }
 
 std::string ShownText(const std::string& Text) { return Escaped(MessageText(Text)); }
+
+std::string ShownLines(const std::string& Text) {
+  std::string out;
+  for (size_t start = 0, end; start < Text.size(); start = end + 1) {
+    end = std::min(Text.find('\n', start), Text.size());
+    out += ShownText(Text.substr(start, end - start));
+    if (end < Text.size()) out += '\n';
+  }
+  return out;
+}
 
 std::string NameText(const std::string& Name) {
   return rtl::IsUtf8(Name) ? Name : rtl::Utf8FromWindows1252(Name);

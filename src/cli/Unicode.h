@@ -15,6 +15,8 @@ std::string MessageText(const std::string& Text);
 // Text for a report line: MessageText's, with each control character escaped (\r, \x1B, \x9B), so
 // that a name from an archive can neither split a line nor reach the terminal.
 std::string ShownText(const std::string& Text);
+// Lines of text as ShownText shows each, their line breaks kept.
+std::string ShownLines(const std::string& Text);
 // An archive's name for a report line: NameText's, escaped as ShownText escapes.
 std::string ShownName(const std::string& Name);
 // The code points of Text, read as MessageText reads it.

@@ -319,6 +319,23 @@ TEST_F(CliTest, UsageErrorsExitWithTwo) {
   EXPECT_EQ(Cli({"--help"}).Status, 0);
 }
 
+// An argument quoted back is outside text like an archive's names: UTF-8, its controls escaped.
+TEST_F(CliTest, UsageErrorsQuoteArgumentsAsUtf8) {
+  const std::string game = Put("g.jar", Game("Acme", "G", 1));
+  const struct {
+    std::vector<std::string> Args;
+    std::string Said;
+  } cases[] = {
+      {{"rip", "-k", "png,\xFF\x1B[2J", game}, "voxlet-cli: unknown kind in 'png,\xC3\xBF\\x1B[2J'\n"},
+      {{"test", "--max-entry-size", "9\xE9\r", game}, "--max-entry-size: '9\xC3\xA9\\r' is no size"},
+  };
+  for (const auto& c : cases) {
+    const TResult r = Cli(c.Args);
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err.rfind(c.Said, 0), 0u) << r.Err;
+  }
+}
+
 TEST_F(CliTest, VersionOfTheToolAndOfTheGame) {
   // Before any subcommand --version is the tool's own; after rip it is the game's, for the names.
   TResult r = Cli({"--version"});
