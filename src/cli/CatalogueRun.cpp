@@ -240,7 +240,7 @@ int CatalogueGallery(const std::string& File, const std::string& SoundFont, std:
     std::string opening;
     status |= WriteGalleries(games, m, CorePath(folder), scan == "exact" ? ripper::TScanMode::smExact : ripper::TScanMode::smSignature,
                              opening, Err);
-    if (!opening.empty()) Out << "Gallery: " << SystemPath(opening) << '\n';
+    if (!opening.empty()) Out << "Gallery: " << ShownText(SystemPath(opening)) << '\n';
   }
   return status;
 }

@@ -120,6 +120,7 @@ def main():
         ] + [
             (["rip", "--catalogue", "c.db", "-o", "catalogued", "g.jar"], ["g.jar: 2 pieces"], [damage]),
             (["list", "--catalogue", "c.db", "-o", "catalogued", "g.jar"], pieces("catalogued"), [damage]),
+            (["gallery", "c.db"], [f"catalogued{sep}{BASE}{sep}index.html\n"], []),
         ] * catalogue
         for args, out_wanted, err_wanted in cases:
             out, err = run(*args)
@@ -155,10 +156,12 @@ def main():
                         check(False, f"{folder}: the file name {os.path.join(parent, name)!r} is not UTF-8")
             check(os.path.isdir(os.path.join(folder, BASE)), f"{folder}: no folder {BASE!r}")
 
-        page_file = os.path.join("gallery", BASE, "index.html")
-        page = open(page_file, encoding="utf-8").read() if os.path.exists(page_file) else ""
-        check("<title>Caf&#xC3;&#xA9; &#x20AC;uro</title>" in page, f"the page's title: {page[:300]!r}")
-        check("pic/&#xC3;(&#xFF;&#xFFFD;[7m.png" in page, "the page names the broken entry as the lines do")
+        # The rip's page, and the catalogue's.
+        for folder in ["gallery"] + ["catalogued"] * catalogue:
+            page_file = os.path.join(folder, BASE, "index.html")
+            page = open(page_file, encoding="utf-8").read() if os.path.exists(page_file) else ""
+            check("<title>Caf&#xC3;&#xA9; &#x20AC;uro</title>" in page, f"{folder}: the page's title: {page[:300]!r}")
+            check("pic/&#xC3;(&#xFF;&#xFFFD;[7m.png" in page, f"{folder}: the page names the broken entry as the lines do")
 
         # The catalogue holds the names as the tool prints them.
         if catalogue:
