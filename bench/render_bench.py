@@ -183,7 +183,7 @@ def main():
     corpus = os.path.join(top, "build", "bench", "corpus")
     subprocess.run([sys.executable, os.path.join(top, "bench", "make_corpus.py"), corpus, "200", "100"], check=True,
                    stdout=subprocess.DEVNULL)
-    # Its MIDI pieces hold notes that never end, minutes of them: a first part of the corpus.
+    # Its tunes last seconds to two minutes, over an hour in 20 games: a first part of the corpus.
     part = os.path.join(work, "corpus-part")
     os.makedirs(part)
     for game in sorted(f for f in os.listdir(corpus) if f.endswith(".jar"))[:GAMES]:
