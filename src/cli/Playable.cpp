@@ -41,7 +41,7 @@ std::vector<std::uint8_t> TPlayableCopier::Copy(const ripper::TPieceRecord& Piec
   render::TRendered r = FRenderer.Render(Piece.Kind, Data, size, copy);
   TSoundFacts& facts = FSounds[Piece.Path];
   facts = {r.Decoded, r.Reason, r.Limits, r.Seconds, std::move(r.Envelope), {}};
-  if (kept && r.Decoded) facts.Copy = there;
+  if (kept) facts.Copy = there;
   if (!r.Decoded || r.Ogg.empty()) return {};
   if (!there.empty()) {
     rtl::ForceDirectories(FDiskFolder);
