@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Seconds of audio rendered per CPU second (user and system, of a rip on one worker): rip
 --playable on MIDI, AMR and SMAF, beside `fluidsynth -F` and ffmpeg converting the same files; and
-rip --gallery against rip alone on the benchmark corpus. One run; prints a table.
+rip --gallery against rip alone on the whole benchmark corpus, with one worker and with the
+default of one a core. One run; prints tables.
 
-Usage: render_bench.py TOP BUILD
+Usage: render_bench.py TOP BUILD [corpus]   (corpus: only the rips of the benchmark corpus)
 """
 import os
 import resource
@@ -21,7 +22,6 @@ import sounds  # noqa: E402
 cli = os.path.join(build, "src", "voxlet-cli")
 work = os.path.join(top, "build", "bench", "render")
 SOUNDFONT = "/usr/share/sounds/sf2/default-GM.sf2"
-GAMES = 20
 
 
 def measured(args):
@@ -139,9 +139,7 @@ FFMPEG_PEERS = [
 ]
 
 
-def main():
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(work)
+def render_speed():
     with open(LINEAR, "w") as f:
         f.write("interp 1\n")
     rows = []
@@ -180,20 +178,30 @@ def main():
     for label, tool, seconds, cpu, wall in rows:
         print(f"{label:9} {tool:36} {seconds:8.0f} {cpu:7.2f} {seconds / cpu if cpu > 0 else 0:12.0f}")
 
+
+def gallery_on_corpus():
+    """rip --gallery of the whole bench corpus against rip alone, on one worker and on the default."""
     corpus = os.path.join(top, "build", "bench", "corpus")
     subprocess.run([sys.executable, os.path.join(top, "bench", "make_corpus.py"), corpus, "200", "100"], check=True,
                    stdout=subprocess.DEVNULL)
-    # Its tunes last seconds to two minutes, over an hour in 20 games: a first part of the corpus.
-    part = os.path.join(work, "corpus-part")
-    os.makedirs(part)
-    for game in sorted(f for f in os.listdir(corpus) if f.endswith(".jar"))[:GAMES]:
-        os.symlink(os.path.join(corpus, game), os.path.join(part, game))
-    print(f"\n{f'rip of {GAMES} games of the bench corpus (-j 1, -k all)':52} {'wall s':>7} {'CPU s':>7}")
-    for name, extra in [("rip", []), ("rip --gallery", ["--gallery"])]:
-        out = os.path.join(work, "corpus-" + name.replace(" ", ""))
-        wall, cpu = measured([cli, "rip", "-q", "-j", "1", "-k", "all", *extra, "-o", out, part])
-        print(f"{name:52} {wall:7.2f} {cpu:7.2f}")
+    games = len([f for f in os.listdir(corpus) if f.endswith(".jar")])
+    print(f"\n{f'rip of the bench corpus ({games} games, -k all)':40} {'jobs':>5} {'wall s':>8} {'CPU s':>8}")
+    for jobs in [["-j", "1"], []]:  # one, and the default: one a core
+        for name, extra in [("rip", []), ("rip --gallery", ["--gallery"])]:
+            # Into a fresh folder each time: nothing is found present.
+            out = os.path.join(work, "corpus-out")
+            shutil.rmtree(out, ignore_errors=True)
+            wall, cpu = measured([cli, "rip", "-q", *jobs, "-k", "all", *extra, "-o", out, corpus])
+            print(f"{name:40} {jobs[-1] if jobs else os.cpu_count():>5} {wall:8.2f} {cpu:8.2f}", flush=True)
+            shutil.rmtree(out)
 
+
+def main():
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    if sys.argv[3:] != ["corpus"]:
+        render_speed()
+    gallery_on_corpus()
 
 if __name__ == "__main__":
     main()
