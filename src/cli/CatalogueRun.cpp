@@ -26,12 +26,18 @@ namespace {
 
 using catalogue::TArchiveFile;
 
+// A path as the catalogue holds it: absolute, in the system's form, and spelled as the file
+// system spells it, so that a re-run finds a file it gives in another letter case.
+std::string CataloguedPath(const std::string& Path) {
+  return SystemPath(rtl::StoredSpelling(rtl::ExpandFileName(Path)));
+}
+
 // What makes two rips of one archive give the same pieces in the same places.
 std::string OptionsText(const TRipOptions& O) {
   std::string s = std::string("scan=") + (O.Scan == ripper::TScanMode::smExact ? "exact" : "signature") +
                   "; kinds=" + std::to_string(O.Kinds.Bits()) + "; mode=" + std::to_string(static_cast<int>(O.Mode));
-  if (O.Mode == ripper::TOutputMode::omThisFolder) s += "; out=" + SystemPath(rtl::ExpandFileName(CorePath(O.OutDir)));
-  if (O.Mode == ripper::TOutputMode::omZipFile) s += "; zip=" + SystemPath(rtl::ExpandFileName(CorePath(O.ZipPath)));
+  if (O.Mode == ripper::TOutputMode::omThisFolder) s += "; out=" + CataloguedPath(CorePath(O.OutDir));
+  if (O.Mode == ripper::TOutputMode::omZipFile) s += "; zip=" + CataloguedPath(CorePath(O.ZipPath));
   for (const auto& [key, value] : {std::pair{"vendor", &O.Names.Vendor}, {"name", &O.Names.Name}, {"version", &O.Names.Version}})
     if (*value) s += std::string("; ") + key + "=" + **value;
   if (O.Dedupe) s += "; dedupe";
@@ -43,7 +49,7 @@ constexpr const char* ModeWords[] = {"beside", "folder", "zip"};
 TArchiveFile FileOf(const std::string& Archive) {
   rtl::TFileInfo info;
   if (!rtl::FindFile(Archive, info)) info = {};
-  return {SystemPath(rtl::ExpandFileName(Archive)), info.Size, info.Time};
+  return {CataloguedPath(Archive), info.Size, info.Time};
 }
 
 std::string FaultWord(ripper::TEntryFault Fault) { return ripper::DamageText({"", Fault, ""}); }
@@ -79,7 +85,7 @@ std::vector<std::string> PieceHashes(const ripper::TRipSummary& S) {
 TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
     : FCatalogue(std::make_unique<catalogue::TCatalogue>(Options.Catalogue)),
       FOptions(OptionsText(Options)),
-      FOutputFolder(SystemPath(rtl::ExpandFileName(CorePath(Options.OutDir)))),
+      FOutputFolder(CataloguedPath(CorePath(Options.OutDir))),
       FScan(Options.Scan),
       FMode(Options.Mode),
       FForce(Options.Force),
@@ -122,7 +128,7 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
   if (FMode == ripper::TOutputMode::omThisFolder) row.OutputFolder = FOutputFolder;
   row.Program = std::string("voxlet-cli ") + VOXLET_VERSION;
   row.RippedAt = rtl::Now();
-  if (!S.Archive.empty()) row.OutputArchive = SystemPath(rtl::ExpandFileName(S.Archive));
+  if (!S.Archive.empty()) row.OutputArchive = CataloguedPath(S.Archive);
   // Names in UTF-8, as the tool prints them: a name that is not is no text for SQLite.
   for (const ripper::TEntryDamage& d : S.Damaged)
     row.Faults.push_back({NameText(d.Entry), FaultWord(d.Fault), d.Detail});
@@ -139,7 +145,7 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
     p.Offset = r.Offset;
     if (r.Width > 0 && r.Height > 0) p.Width = r.Width, p.Height = r.Height;
     if (r.DurationMs >= 0) p.DurationMs = r.DurationMs;
-    p.Path = S.Archive.empty() ? SystemPath(rtl::ExpandFileName(r.Path)) : EntryName(r.Path);
+    p.Path = S.Archive.empty() ? CataloguedPath(r.Path) : EntryName(r.Path);
     const auto flag = [&](const char* Word) { p.Flags += std::string(p.Flags.empty() ? "" : " ") + Word; };
     if (r.Rebuilt) flag("rebuilt");
     if (r.Damaged) flag("damaged");

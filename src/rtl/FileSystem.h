@@ -52,6 +52,10 @@ bool ForceDirectories(const std::string& Path);
 bool DeleteFile(const std::string& Path);
 // The current directory, without a trailing backslash (unless it is a root).
 std::string GetCurrentDir();
+// An absolute path as the file system spells the file or folder there: on Windows, which finds a
+// name in any letter case, each part as the folder holds it and the drive letter in capitals, so
+// that one file has one spelling. The path itself where nothing stands, and on POSIX.
+std::string StoredSpelling(const std::string& Path);
 // Moves From to To, replacing a file of that name in one step where the system can. False
 // when it could not be done; From is then left as it was.
 bool MoveReplacing(const std::string& From, const std::string& To);

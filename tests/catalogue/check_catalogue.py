@@ -161,6 +161,12 @@ def main():
     check(sql(db, "SELECT COUNT(*) FROM archives") == [["10"]], "moved: archives")
     check(sql(db, "SELECT COUNT(*) FROM pieces") == [[str(len(files(out)))]], "moved: pieces")
 
+    # Windows finds a file by its name in any letter case: so spelled, an archive is the same one.
+    if WINDOWS:
+        runs = rip("-o", tool_path(out).upper(), "--catalogue", db, tool_path(moved).upper())
+        check([o.get("unchanged") for o in runs.values()] == [True], f"another spelling: ripped {runs.keys()}")
+        check(sql(db, "SELECT COUNT(*) FROM archives") == [["10"]], "another spelling: archives")
+
     # --force rips all again.
     runs = rip("-o", out, "--catalogue", db, "--force", coll)
     check(not any(o.get("unchanged") for o in runs.values()), "force: an archive was skipped")

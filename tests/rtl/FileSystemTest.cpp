@@ -80,3 +80,19 @@ TEST(FileSystem, HardLinks) {
   EXPECT_EQ(testing_support::ReadFileBytes(taken), "other");
   EXPECT_FALSE(FileExists(dir.File("none.png")));
 }
+
+#ifdef _WIN32
+// One file, one spelling: a path in another letter case comes back as the folder holds the name.
+TEST(FileSystem, StoredSpelling) {
+  testing_support::TTempFolder dir;
+  const std::string folder = StoredSpelling(dir.Path());
+  ForceDirectories(folder + "\\Games");
+  testing_support::WriteFileBytes(folder + "\\Games\\Space Run.jar", "PK");
+  EXPECT_EQ(StoredSpelling(folder + "\\games\\space run.JAR"), folder + "\\Games\\Space Run.jar");
+  EXPECT_EQ(StoredSpelling(folder + "\\GAMES\\"), folder + "\\Games\\");
+  std::string drive = folder;
+  drive[0] = static_cast<char>(drive[0] | 0x20);
+  EXPECT_EQ(StoredSpelling(drive + "\\Games"), folder + "\\Games");
+  EXPECT_EQ(StoredSpelling(folder + "\\games\\none.jar"), folder + "\\games\\none.jar");  // nothing there
+}
+#endif

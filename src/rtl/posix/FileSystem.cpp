@@ -163,6 +163,8 @@ TNodeKind NodeKind(const std::string& Path) {
   return S_ISREG(st.st_mode) ? TNodeKind::nkFile : S_ISDIR(st.st_mode) ? TNodeKind::nkFolder : TNodeKind::nkOther;
 }
 
+std::string StoredSpelling(const std::string& Path) { return Path; }
+
 std::string GetCurrentDir() {
   std::string buffer(4096, '\0');
   if (!getcwd(buffer.data(), buffer.size())) return "\\";

@@ -5,6 +5,7 @@
 #include <windows.h>
 #undef DeleteFile  // ours, not the Win32 macro
 
+#include <algorithm>
 #include <cstring>
 
 #include "rtl/DateTime.h"
@@ -103,6 +104,28 @@ TNodeKind NodeKind(const std::string& Path) {
   if (a == INVALID_FILE_ATTRIBUTES) return TNodeKind::nkNone;
   if (a & FILE_ATTRIBUTE_REPARSE_POINT) return TNodeKind::nkOther;
   return a & FILE_ATTRIBUTE_DIRECTORY ? TNodeKind::nkFolder : TNodeKind::nkFile;
+}
+
+std::string StoredSpelling(const std::string& Path) {
+  // Each part as its folder lists it (a short name in its long form). A wildcard would find
+  // another file, and no name holds one.
+  if (Path.size() < 3 || Path[1] != ':' || Path[2] != '\\' || Path.find_first_of("*?") != std::string::npos)
+    return Path;
+  std::string stored = Path.substr(0, 3);
+  if (stored[0] >= 'a' && stored[0] <= 'z') stored[0] = static_cast<char>(stored[0] - 'a' + 'A');
+  for (std::size_t at = 3; at < Path.size();) {
+    const std::size_t end = std::min(Path.find('\\', at), Path.size());
+    if (end > at) {
+      WIN32_FIND_DATAA fd;
+      HANDLE h = FindFirstFileA((stored + Path.substr(at, end - at)).c_str(), &fd);
+      if (h == INVALID_HANDLE_VALUE) return Path;
+      FindClose(h);
+      stored += fd.cFileName;
+    }
+    if (end < Path.size()) stored += '\\';
+    at = end + 1;
+  }
+  return stored;
 }
 
 std::string GetCurrentDir() {
