@@ -105,8 +105,6 @@ def main():
         os.chdir(work)  # relative paths mean the same folder to both systems
         jar("g.jar")
         pieces = lambda *folder: [sep.join([*folder, BASE, "Png's", f"{BASE} - File 0{n}.png"]) for n in (1, 2)]
-        # The Windows tool is built without the catalogue.
-        catalogue = re.search(r"^ *--catalogue ", run("rip", "--help")[0], re.M) is not None
         # (arguments, lines wanted on standard output, on standard error)
         cases = [
             (["info", "g.jar"], [f"Name: {NAME}\nVendor: {VENDOR}\n"], []),
@@ -117,11 +115,10 @@ def main():
             (["rip", "-o", "rip", "g.jar"], ["g.jar: 2 pieces (png 2), 1 truncated (png 1), 1 entry damaged"], [damage]),
             (["rip", "--signature", "-k", "png", "-o", "signature", "g.jar"], ["g.jar: 3 pieces (png 3), 1 entry damaged"], [damage]),
             (["rip", "--gallery", "-o", "gallery", "g.jar"], [f"Gallery: gallery{sep}{BASE}{sep}index.html"], [damage]),
-        ] + [
             (["rip", "--catalogue", "c.db", "-o", "catalogued", "g.jar"], ["g.jar: 2 pieces"], [damage]),
             (["list", "--catalogue", "c.db", "-o", "catalogued", "g.jar"], pieces("catalogued"), [damage]),
             (["gallery", "c.db"], [f"catalogued{sep}{BASE}{sep}index.html\n"], []),
-        ] * catalogue
+        ]
         for args, out_wanted, err_wanted in cases:
             out, err = run(*args)
             for want, text, stream in [(w, out, "out") for w in out_wanted] + [(w, err, "err") for w in err_wanted]:
@@ -147,7 +144,7 @@ def main():
                 check(o.get("written") == pieces("json"), f"{args}: written {o.get('written')}")
 
         # Files and folders named from the manifest, in both naming rules.
-        for folder in ["rip", "signature", "gallery"] + ["catalogued"] * catalogue:
+        for folder in ["rip", "signature", "gallery", "catalogued"]:
             for parent, subfolders, files in os.walk(folder.encode()):
                 for name in subfolders + files:
                     try:
@@ -157,21 +154,20 @@ def main():
             check(os.path.isdir(os.path.join(folder, BASE)), f"{folder}: no folder {BASE!r}")
 
         # The rip's page, and the catalogue's.
-        for folder in ["gallery"] + ["catalogued"] * catalogue:
+        for folder in ["gallery", "catalogued"]:
             page_file = os.path.join(folder, BASE, "index.html")
             page = open(page_file, encoding="utf-8").read() if os.path.exists(page_file) else ""
             check("<title>Caf&#xC3;&#xA9; &#x20AC;uro</title>" in page, f"{folder}: the page's title: {page[:300]!r}")
             check("pic/&#xC3;(&#xFF;&#xFFFD;[7m.png" in page, f"{folder}: the page names the broken entry as the lines do")
 
         # The catalogue holds the names as the tool prints them.
-        if catalogue:
-            db = sqlite3.connect("c.db")
-            db.text_factory = bytes  # a column that is not UTF-8 is a fault to report, not an exception
-            rows = db.execute("SELECT vendor, name, base_name FROM archives").fetchall()
-            check(rows == [tuple(t.encode() for t in (VENDOR, NAME, BASE))], f"catalogued archive {rows}")
-            entries = {r[0] for r in db.execute("SELECT entry FROM pieces UNION SELECT entry FROM faults")}
-            check(entries == {cp1252(CP437).encode(), cp1252(BROKEN).encode()}, f"catalogued entries {entries}")
-            db.close()
+        db = sqlite3.connect("c.db")
+        db.text_factory = bytes  # a column that is not UTF-8 is a fault to report, not an exception
+        rows = db.execute("SELECT vendor, name, base_name FROM archives").fetchall()
+        check(rows == [tuple(t.encode() for t in (VENDOR, NAME, BASE))], f"catalogued archive {rows}")
+        entries = {r[0] for r in db.execute("SELECT entry FROM pieces UNION SELECT entry FROM faults")}
+        check(entries == {cp1252(CP437).encode(), cp1252(BROKEN).encode()}, f"catalogued entries {entries}")
+        db.close()
 
     return 1 if check.failures else 0
 
