@@ -182,7 +182,8 @@ TCatalogueCopies::TCatalogueCopies(const std::string& File) {
 TCatalogueCopies::~TCatalogueCopies() = default;
 
 std::string TCatalogueCopies::FirstCopy(const std::string& Sha256, const std::string& Archive) {
-  const auto first = FCatalogue->FirstCopy(Sha256, Archive);
+  // The archive as the catalogue spells it, so that none of its own pieces is another's.
+  const auto first = FCatalogue->FirstCopy(Sha256, CataloguedPath(CorePath(Archive)));
   return first ? first->Path : std::string();
 }
 

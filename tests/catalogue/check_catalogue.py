@@ -211,6 +211,13 @@ def main():
           all(host_path(p["shared"]) in firsts for p in pieces if "shared" in p), f"list: shared {pieces}")
     text = subprocess.run(tool("list", "--catalogue", ddb, build), stdout=subprocess.PIPE, check=True).stdout.decode()
     check(sum("\tshared " in line for line in text.splitlines()) == len(pieces) - 1, f"list: {text}")
+    if WINDOWS:
+        # A catalogued archive in another letter case is itself: its own first copies are not shared.
+        def own(spelling):
+            listed = subprocess.run(tool("list", "--catalogue", ddb, "--json", "-o", dd, spelling), stdout=subprocess.PIPE,
+                                    check=True).stdout
+            return [p["entry"] for p in json.loads(listed)["pieces"] if "shared" not in p]
+        check(own(tool_path(jars[2]).upper()) == own(jars[2]) != [], f"list in another spelling: {own(jars[2])}")
     missing = subprocess.run(tool("list", "--catalogue", os.path.join(WORK, "none.db"), build), capture_output=True)
     check(missing.returncode == 1 and not os.path.exists(os.path.join(WORK, "none.db")), "list: a missing catalogue")
 
