@@ -1,8 +1,10 @@
 #pragma once
 // The seam between the file streams and the operating system. One back end per system
 // (posix/, win32/) defines these; the build compiles exactly one of them.
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace rtl::sys {
 
@@ -30,5 +32,19 @@ bool FileTruncate(THandle Handle);
 // Puts what was written on the disk itself (not only in the system's cache).
 bool FileFlush(THandle Handle);
 void FileClose(THandle Handle);
+
+// A new file in Folder (a path with its trailing separator, or empty for the current folder) that
+// has no name: it goes with its last handle unless FileLinkNew names it, so that nothing is left
+// to clean up after a crash. InvalidHandle where the system or the file system makes none.
+THandle FileCreateUnnamed(const std::string& Folder);
+// Gives an unnamed file the name Path only where nothing (no file, folder or link) stands: false
+// otherwise, with the name-exists code for LastSystemError when Path was taken.
+bool FileLinkNew(THandle Handle, const std::string& Path);
+// How many unnamed files the process may hold open at once and keep room for its other files; 0
+// where the system makes none.
+std::size_t UnnamedFilesLimit();
+// Puts the open files on the disk together, as FileFlush of each would: false when that failed,
+// with Failed the index of a file it concerns and LastSystemError the reason.
+bool FilesOnDisk(const std::vector<THandle>& Handles, std::size_t& Failed);
 
 }  // namespace rtl::sys

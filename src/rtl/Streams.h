@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "rtl/Exceptions.h"
 #include "rtl/FileHandle.h"
@@ -93,6 +94,8 @@ enum : std::uint16_t {
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& FileName, std::uint16_t Mode);
+  // Takes an open handle over; FileName is what its errors name.
+  TFileStream(sys::THandle Handle, std::string FileName) noexcept : FFileName(std::move(FileName)), FHandle(Handle) {}
   ~TFileStream() override;
 
   std::int32_t Read(void* Buffer, std::int32_t Count) override;
@@ -100,6 +103,7 @@ public:
   std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
   void SetSize(std::int64_t NewSize) override;
   const std::string& FileName() const noexcept { return FFileName; }
+  sys::THandle Handle() const noexcept { return FHandle; }
   // Puts what was written on the disk itself; raises the write error when the system cannot.
   void Flush();
   // The system's reason for the last read or write that fell short (0: none).

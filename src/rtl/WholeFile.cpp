@@ -9,6 +9,8 @@
 
 namespace rtl {
 
+TPendingFiles::TPendingFiles() : FUnnamedLimit(sys::UnnamedFilesLimit()) {}
+
 void TPendingFiles::Add(const std::string& Path) {
   std::lock_guard<std::mutex> lock(FLock);
   FPaths.insert(Path);
@@ -25,6 +27,18 @@ void TPendingFiles::DeleteAllAndHold() {
   FPaths.clear();
 }
 
+bool TPendingFiles::TakeUnnamed() {
+  std::lock_guard<std::mutex> lock(FLock);
+  if (FUnnamed >= FUnnamedLimit) return false;
+  ++FUnnamed;
+  return true;
+}
+
+void TPendingFiles::ReleaseUnnamed() {
+  std::lock_guard<std::mutex> lock(FLock);
+  --FUnnamed;
+}
+
 namespace {
 
 // A hidden name of its own for every file, so that a file left by a killed run blocks no later
@@ -38,97 +52,153 @@ std::string TempName() {
   throw EFCreateError(Format(msg::SFCreateError, Path.c_str()), {Operation, Path, Code});
 }
 
+// A free temporary name in Folder that Make(name) gives a file (false with the system's reason
+// when it cannot); Pending knows it before it exists, so that an interrupt between the two leaves
+// nothing behind. Failures are Target's.
+template <typename TMake>
+std::string TemporaryName(const std::string& Folder, const std::string& Target, TPendingFiles* Pending, TMake Make) {
+  for (int attempt = 0;; ++attempt) {
+    std::string temp = Folder + TempName();
+    if (Pending) Pending->Add(temp);
+    if (Make(temp)) return temp;
+    const int error = LastSystemError();
+    if (Pending) Pending->Remove(temp);
+    if (ErrorKind(error) != TErrorKind::ekExists || attempt == 9) CreateError(Target, TFileOperation::foCreate, error);
+  }
+}
+
+// Gives the file the name Name only where nothing stands: false when it was taken.
+bool NameNew(TFileStream* Unnamed, const std::string& Temp, const std::string& Name) {
+  if (Unnamed ? sys::FileLinkNew(Unnamed->Handle(), Name) : MoveNew(Temp, Name)) return true;
+  const int error = LastSystemError();
+  if (ErrorKind(error) == TErrorKind::ekExists) return false;
+  CreateError(Name, TFileOperation::foCreate, error);
+}
+
 }  // namespace
 
 TWholeFile::TWholeFile(std::string Target, TPendingFiles* Pending) : FTarget(std::move(Target)), FPending(Pending) {
-  for (int attempt = 0;; ++attempt) {
-    FTemp = ExtractFilePath(FTarget) + TempName();
-    // Known before it exists, so that an interrupt between the two leaves nothing behind.
-    if (FPending) FPending->Add(FTemp);
-    try {
-      FFile = std::make_unique<TFileStream>(FTemp, fmCreateNew);
+  const std::string folder = ExtractFilePath(FTarget);
+  if (FPending && FPending->TakeUnnamed()) {
+    const sys::THandle handle = sys::FileCreateUnnamed(folder);
+    if (handle != sys::InvalidHandle) {
+      FFile = std::make_unique<TFileStream>(handle, FTarget);
       return;
-    } catch (const EFCreateError& e) {
-      if (FPending) FPending->Remove(FTemp);
-      if (ErrorKind(e.Fault().Code) != TErrorKind::ekExists || attempt == 9)
-        CreateError(FTarget, TFileOperation::foCreate, e.Fault().Code);
     }
+    FPending->ReleaseUnnamed();  // a temporary name, or the reason why there can be none
   }
+  FTemp = TemporaryName(folder, FTarget, FPending, [this](const std::string& Temp) {
+    const sys::THandle handle = sys::FileCreateNew(Temp);
+    if (handle == sys::InvalidHandle) return false;
+    FFile = std::make_unique<TFileStream>(handle, FTarget);
+    return true;
+  });
 }
 
 TWholeFile::~TWholeFile() {
   if (FCommitted) return;
   FFile.reset();
-  DeleteFile(FTemp);
-  if (FPending) FPending->Remove(FTemp);
+  if (!FTemp.empty()) DeleteFile(FTemp);
+  Done();
 }
 
 TSystemFault TWholeFile::Fault(TFileOperation Operation) const { return {Operation, FTarget, FFile ? FFile->LastError() : 0}; }
 
-void TWholeFile::Close() {
-  if (!FFile) return;
-  try {
-    FFile->Flush();
-  } catch (const EWriteError& e) {
-    throw EWriteError(e.Message(), {TFileOperation::foWrite, FTarget, e.Fault().Code});
-  }
+void TWholeFile::Flush() {
+  if (FFile) FFile->Flush();
+}
+
+void TWholeFile::Done() {
   FFile.reset();
+  FCommitted = true;
+  if (!FPending) return;
+  if (FTemp.empty())
+    FPending->ReleaseUnnamed();
+  else
+    FPending->Remove(FTemp);
 }
 
 bool TWholeFile::CommitNew(const std::string& Name) {
-  Close();
-  if (!MoveNew(FTemp, Name)) {
-    const int error = LastSystemError();
-    if (ErrorKind(error) == TErrorKind::ekExists) return false;
-    CreateError(Name, TFileOperation::foCreate, error);
-  }
-  FCommitted = true;
-  if (FPending) FPending->Remove(FTemp);
+  Flush();
+  if (!FTemp.empty()) FFile.reset();  // a file is moved closed
+  if (!NameNew(FTemp.empty() ? FFile.get() : nullptr, FTemp, Name)) return false;
+  Done();
   return true;
 }
 
 void TWholeFile::CommitReplacing() {
   const TNodeKind there = NodeKind(FTarget);
   if (there != TNodeKind::nkNone && there != TNodeKind::nkFile) CreateError(FTarget, TFileOperation::foReplace, 0);
-  Close();
+  Flush();
+  if (FTemp.empty()) {
+    // Only a name can take another's place.
+    FTemp = TemporaryName(ExtractFilePath(FTarget), FTarget, FPending,
+                          [this](const std::string& Temp) { return sys::FileLinkNew(FFile->Handle(), Temp); });
+    FPending->ReleaseUnnamed();
+  }
+  FFile.reset();
   if (!MoveReplacing(FTemp, FTarget)) CreateError(FTarget, TFileOperation::foCreate, LastSystemError());
-  FCommitted = true;
-  if (FPending) FPending->Remove(FTemp);
+  Done();
 }
 
 void TWholeBatch::Add(TWholeFile& File) {
-  FTargets.push_back(File.FTarget);
-  FTemps.push_back(File.FTemp);
+  TFile file{File.FTarget, File.FTemp, nullptr};
+  // A file without a name is kept open: it would go with its handle.
+  if (File.FTemp.empty()) file.Unnamed = std::move(File.FFile);
   File.FFile.reset();
-  File.FCommitted = true;  // the batch removes it now
+  File.FCommitted = true;  // the batch has it now
+  FFiles.push_back(std::move(file));
 }
 
 void TWholeBatch::Commit() {
+  std::vector<std::string> paths;
+  std::vector<sys::THandle> handles;
+  std::vector<std::size_t> byPath, byHandle;
+  for (std::size_t i = 0; i < FFiles.size(); ++i) {
+    const TFile& file = FFiles[i];
+    if (file.Named) continue;
+    if (file.Unnamed) {
+      handles.push_back(file.Unnamed->Handle());
+      byHandle.push_back(i);
+    } else {
+      paths.push_back(file.Temp);
+      byPath.push_back(i);
+    }
+  }
   std::size_t failed = 0;
-  if (!PutOnDisk(FTemps, failed))
-    throw EWriteError(msg::SWriteError, {TFileOperation::foWrite, FTargets[failed], LastSystemError()});
+  const auto fail = [this](std::size_t I) {
+    throw EWriteError(msg::SWriteError, {TFileOperation::foWrite, FFiles[I].Target, LastSystemError()});
+  };
+  if (!PutOnDisk(paths, failed)) fail(byPath[failed]);
+  if (!sys::FilesOnDisk(handles, failed)) fail(byHandle[failed]);
 }
 
 bool TWholeBatch::Name(std::size_t I, const std::string& Name) {
-  if (!MoveNew(FTemps[I], Name)) {
-    const int error = LastSystemError();
-    if (ErrorKind(error) == TErrorKind::ekExists) return false;
-    CreateError(Name, TFileOperation::foCreate, error);
-  }
-  if (FPending) FPending->Remove(FTemps[I]);
-  FTemps[I].clear();
+  TFile& file = FFiles[I];
+  if (!NameNew(file.Unnamed.get(), file.Temp, Name)) return false;
+  Forget(file);
   ++FNamed;
   return true;
 }
 
+void TWholeBatch::Forget(TFile& File) noexcept {
+  File.Named = true;
+  const bool unnamed = File.Unnamed != nullptr;
+  File.Unnamed.reset();
+  if (!FPending) return;
+  if (unnamed)
+    FPending->ReleaseUnnamed();
+  else
+    FPending->Remove(File.Temp);
+}
+
 void TWholeBatch::Clear() noexcept {
-  for (const std::string& temp : FTemps) {
-    if (temp.empty()) continue;
-    DeleteFile(temp);
-    if (FPending) FPending->Remove(temp);
+  for (TFile& file : FFiles) {
+    if (file.Named) continue;
+    if (!file.Unnamed) DeleteFile(file.Temp);
+    Forget(file);
   }
-  FTargets.clear();
-  FTemps.clear();
+  FFiles.clear();
   FNamed = 0;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Files that appear under their names only whole: written under a temporary name beside the
-// target, put on the disk, then renamed into place.
+// Files that appear under their names only whole: written as a file without a name (or, where
+// the system makes none, under a temporary name) beside the target, put on the disk, then named.
 #include <memory>
 #include <mutex>
 #include <set>
@@ -11,27 +11,33 @@
 
 namespace rtl {
 
-// The temporary files that exist at the moment, so that an interrupt can remove them. Any thread
-// may add and remove.
+// The temporary files that exist at the moment, so that an interrupt can remove them, and how
+// many files without a name are held open. Any thread may add and remove.
 class TPendingFiles {
 public:
+  TPendingFiles();
   void Add(const std::string& Path);
   void Remove(const std::string& Path);
   // For the end of the process: deletes every pending file and keeps the list locked, so that
   // no thread makes another one meanwhile.
   void DeleteAllAndHold();
+  // One more file without a name may be held open: false when as many as the system allows are.
+  bool TakeUnnamed();
+  void ReleaseUnnamed();
 
 private:
   std::mutex FLock;
   std::set<std::string> FPaths;
+  std::size_t FUnnamed = 0, FUnnamedLimit;
 };
 
 // A stream on a new temporary file in the target's folder. Its errors name the target: the
-// temporary name is the program's own business. Unless one of the commits succeeds, the temporary
+// temporary file is the program's own business. Unless one of the commits succeeds, the temporary
 // file is removed when the object goes.
 class TWholeFile : public TStream {
 public:
-  // Pending, when given, knows the temporary file while it exists.
+  // Pending, when given, knows the temporary file while it exists; only then is the file one
+  // without a name, which nothing need remove.
   TWholeFile(std::string Target, TPendingFiles* Pending);
   ~TWholeFile() override;
 
@@ -52,16 +58,19 @@ protected:
 
 private:
   friend class TWholeBatch;
-  void Close();
-  std::string FTarget, FTemp;
+  void Flush();
+  // Closes the file, which has its name or is removed: Pending no longer knows it.
+  void Done();
+  std::string FTarget, FTemp;  // the temporary name is empty while the file has none
   TPendingFiles* FPending;
   std::unique_ptr<TFileStream> FFile;
   bool FCommitted = false;
 };
 
-// Whole files put on the disk together rather than one flush each: each is closed unflushed under
-// its temporary name, and named only after Commit has put them all on the disk. The files not
-// named are removed when the batch goes; Pending keeps knowing them until then.
+// Whole files put on the disk together rather than one flush each: each is kept unflushed, open
+// when it has no name and closed under its temporary name otherwise, and named only after Commit
+// has put them all on the disk. The files not named go with the batch; Pending keeps knowing
+// them until then.
 class TWholeBatch {
 public:
   explicit TWholeBatch(TPendingFiles* Pending) noexcept : FPending(Pending) {}
@@ -69,9 +78,9 @@ public:
   TWholeBatch(const TWholeBatch&) = delete;
   TWholeBatch& operator=(const TWholeBatch&) = delete;
 
-  // Takes File's temporary file over, closed; File is done with.
+  // Takes File's temporary file over; File, made with the batch's Pending, is done with.
   void Add(TWholeFile& File);
-  std::size_t Size() const noexcept { return FTemps.size() - FNamed; }
+  std::size_t Size() const noexcept { return FFiles.size() - FNamed; }
   // Puts every file on the disk, raising the write error of one that could not be (named as its
   // target was). Then Name(I, ...) for each file I from 0, in the order they were added.
   void Commit();
@@ -81,8 +90,15 @@ public:
   void Clear() noexcept;
 
 private:
+  struct TFile {
+    std::string Target, Temp;
+    std::unique_ptr<TFileStream> Unnamed;  // the open file when it has no name
+    bool Named = false;
+  };
+  // Done with the file: Pending no longer knows it.
+  void Forget(TFile& File) noexcept;
   TPendingFiles* FPending;
-  std::vector<std::string> FTargets, FTemps;  // a named file's temporary path is emptied
+  std::vector<TFile> FFiles;
   std::size_t FNamed = 0;
 };
 

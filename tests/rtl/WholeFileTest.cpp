@@ -28,25 +28,40 @@ std::vector<std::string> Names(const std::string& Folder) {
 
 void Put(TStream& S, const std::string& Bytes) { S.WriteBuffer(Bytes.data(), static_cast<std::int64_t>(Bytes.size())); }
 
+// Only hidden temporary files, if any: a file without a name shows none at all.
+bool OnlyTemporaries(const std::string& Folder) {
+  const std::vector<std::string> names = Names(Folder);
+  return std::all_of(names.begin(), names.end(), [](const std::string& n) { return n.rfind(".voxlet-", 0) == 0; });
+}
+
+// Files with a Pending are made without a name where the system can; the others, and the rest
+// where it cannot, under a temporary name.
+struct TWays : ::testing::TestWithParam<bool> {
+  TPendingFiles FPending;
+  TPendingFiles* Pending() { return GetParam() ? &FPending : nullptr; }
+};
+
 }  // namespace
 
-TEST(WholeFile, NothingStandsUnderTheNameUntilItIsCommitted) {
+INSTANTIATE_TEST_SUITE_P(WholeFile, TWays, ::testing::Bool(),
+                         [](const auto& Info) { return Info.param ? "Pending" : "Alone"; });
+
+TEST_P(TWays, NothingStandsUnderTheNameUntilItIsCommitted) {
   TTempFolder dir;
-  TPendingFiles pending;
   {
-    TWholeFile file(dir.File("a.png"), &pending);
+    TWholeFile file(dir.File("a.png"), Pending());
     Put(file, "half");
-    EXPECT_EQ(Names(dir.Path()).size(), 1u);  // only the hidden temporary file
+    EXPECT_TRUE(OnlyTemporaries(dir.Path()));
     EXPECT_FALSE(FileExists(dir.File("a.png")));
   }
   EXPECT_TRUE(Names(dir.Path()).empty());  // gone with the object
 }
 
-TEST(WholeFile, ANewNameNeverReplacesWhatStandsThere) {
+TEST_P(TWays, ANewNameNeverReplacesWhatStandsThere) {
   TTempFolder dir;
   WriteFileBytes(dir.File("01.png"), "earlier run");
   fs::create_directory(NativePath(dir.File("02.png")));
-  TWholeFile file(dir.File("01.png"), nullptr);
+  TWholeFile file(dir.File("01.png"), Pending());
   Put(file, "piece");
   EXPECT_FALSE(file.CommitNew(dir.File("01.png")));
   EXPECT_FALSE(file.CommitNew(dir.File("02.png")));
@@ -56,34 +71,38 @@ TEST(WholeFile, ANewNameNeverReplacesWhatStandsThere) {
   EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"01.png", "02.png", "03.png"}));
 }
 
-TEST(WholeFile, ReplacingTakesOnlyARegularFile) {
+TEST_P(TWays, ReplacingTakesOnlyARegularFile) {
   TTempFolder dir;
   WriteFileBytes(dir.File("out.zip"), "old");
   {
-    TWholeFile file(dir.File("out.zip"), nullptr);
+    TWholeFile file(dir.File("out.zip"), Pending());
     Put(file, "new");
     file.CommitReplacing();
   }
   EXPECT_EQ(ReadFileBytes(dir.File("out.zip")), "new");
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"out.zip"}));
 
   fs::create_directory(NativePath(dir.File("folder.zip")));
-  TWholeFile file(dir.File("folder.zip"), nullptr);
-  Put(file, "new");
-  try {
-    file.CommitReplacing();
-    FAIL() << "replaced a folder";
-  } catch (const EFCreateError& e) {
-    EXPECT_EQ(e.Fault().Operation, TFileOperation::foReplace);
-    EXPECT_EQ(e.Fault().Path, dir.File("folder.zip"));
+  {
+    TWholeFile file(dir.File("folder.zip"), Pending());
+    Put(file, "new");
+    try {
+      file.CommitReplacing();
+      FAIL() << "replaced a folder";
+    } catch (const EFCreateError& e) {
+      EXPECT_EQ(e.Fault().Operation, TFileOperation::foReplace);
+      EXPECT_EQ(e.Fault().Path, dir.File("folder.zip"));
+    }
   }
   EXPECT_TRUE(DirectoryExists(dir.File("folder.zip")));
+  EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"folder.zip", "out.zip"}));
 }
 
-TEST(WholeFile, ErrorsNameTheTargetNotTheTemporaryFile) {
+TEST_P(TWays, ErrorsNameTheTargetNotTheTemporaryFile) {
   TTempFolder dir;
   const std::string target = dir.File("gone\\a.png");
   try {
-    TWholeFile file(target, nullptr);
+    TWholeFile file(target, Pending());
     FAIL() << "made a file in a missing folder";
   } catch (const EFCreateError& e) {
     EXPECT_EQ(e.Fault().Operation, TFileOperation::foCreate);
@@ -92,18 +111,17 @@ TEST(WholeFile, ErrorsNameTheTargetNotTheTemporaryFile) {
   }
 }
 
-TEST(WholeBatch, FilesAreNamedOnlyAfterTheCommitAndTheRestGoWithTheBatch) {
+TEST_P(TWays, BatchFilesAreNamedOnlyAfterTheCommitAndTheRestGoWithTheBatch) {
   TTempFolder dir;
-  TPendingFiles pending;
   {
-    TWholeBatch batch(&pending);
+    TWholeBatch batch(Pending());
     for (const char* name : {"a.png", "b.png", "c.png"}) {
-      TWholeFile file(dir.File(name), &pending);
+      TWholeFile file(dir.File(name), Pending());
       Put(file, name);
       batch.Add(file);
     }
-    // Closed, not removed with their objects, and still under temporary names only.
-    EXPECT_EQ(Names(dir.Path()).size(), 3u);
+    // Not removed with their objects, and still temporary.
+    EXPECT_TRUE(OnlyTemporaries(dir.Path()));
     EXPECT_EQ(batch.Size(), 3u);
     batch.Commit();
     WriteFileBytes(dir.File("b.png"), "another writer's");

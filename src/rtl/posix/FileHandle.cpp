@@ -3,11 +3,13 @@
 #include "rtl/posix/Native.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <limits>
 
 namespace rtl::sys {
 
@@ -77,5 +79,62 @@ bool FileTruncate(THandle Handle) {
 bool FileFlush(THandle Handle) { return fsync(static_cast<int>(Handle)) == 0; }
 
 void FileClose(THandle Handle) { close(static_cast<int>(Handle)); }
+
+THandle FileCreateUnnamed(const std::string& Folder) {
+#ifdef O_TMPFILE
+  const std::string folder = Folder.empty() ? "." : NativePath(Folder);
+  const int fd = open(folder.c_str(), O_RDWR | O_TMPFILE | O_CLOEXEC, 0666);
+  return fd < 0 ? InvalidHandle : fd;
+#else
+  static_cast<void>(Folder);
+  errno = EOPNOTSUPP;
+  return InvalidHandle;
+#endif
+}
+
+bool FileLinkNew(THandle Handle, const std::string& Path) {
+  const int fd = static_cast<int>(Handle);
+  const std::string path = NativePath(Path);
+  if (linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return true;
+  // Linking by the handle itself needs a privilege on older systems; its name under /proc does not.
+  if (errno != ENOENT && errno != EPERM) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+std::size_t UnnamedFilesLimit() {
+#ifdef O_TMPFILE
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return 0;
+  if (limit.rlim_cur == RLIM_INFINITY) return std::numeric_limits<int>::max();
+  return static_cast<std::size_t>(limit.rlim_cur / 2);  // half for everything else
+#else
+  return 0;
+#endif
+}
+
+bool FilesOnDisk(const std::vector<THandle>& Handles, std::size_t& Failed) {
+  // One sync of each file system the files are on rather than one per file; a system that cannot
+  // has each file flushed.
+  std::vector<dev_t> synced;
+  bool each = false;
+  for (std::size_t i = 0; i < Handles.size(); ++i) {
+    const int fd = static_cast<int>(Handles[i]);
+    Failed = i;
+    if (!each) {
+      struct stat st {};
+      if (fstat(fd, &st) != 0) return false;
+      if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;
+      if (syncfs(fd) == 0) {
+        synced.push_back(st.st_dev);
+        continue;
+      }
+      if (errno != ENOSYS) return false;
+      each = true;
+    }
+    if (fsync(fd) != 0) return false;
+  }
+  return true;
+}
 
 }  // namespace rtl::sys

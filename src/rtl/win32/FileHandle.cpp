@@ -75,4 +75,27 @@ bool FileFlush(THandle Handle) { return FlushFileBuffers(H(Handle)) != 0; }
 
 void FileClose(THandle Handle) { CloseHandle(H(Handle)); }
 
+// The system keeps no file without a name: whole files take a temporary one.
+THandle FileCreateUnnamed(const std::string&) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return InvalidHandle;
+}
+
+bool FileLinkNew(THandle, const std::string&) {
+  SetLastError(ERROR_NOT_SUPPORTED);
+  return false;
+}
+
+std::size_t UnnamedFilesLimit() { return 0; }
+
+bool FilesOnDisk(const std::vector<THandle>& Handles, std::size_t& Failed) {
+  for (std::size_t i = 0; i < Handles.size(); ++i) {
+    if (FlushFileBuffers(H(Handles[i]))) continue;
+    Failed = i;
+    return false;
+  }
+  return true;
+}
+
 }  // namespace rtl::sys
+
