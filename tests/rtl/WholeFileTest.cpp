@@ -12,6 +12,10 @@
 #include "rtl/SystemError.h"
 #include "rtl/WholeFile.h"
 
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
 using namespace rtl;
 using namespace testing_support;
 namespace fs = std::filesystem;
@@ -134,3 +138,34 @@ TEST_P(TWays, BatchFilesAreNamedOnlyAfterTheCommitAndTheRestGoWithTheBatch) {
   EXPECT_EQ(ReadFileBytes(dir.File("a.png")), "a.png");
   EXPECT_EQ(ReadFileBytes(dir.File("b.png")), "another writer's");
 }
+
+#ifndef _WIN32
+// More files in a batch than the process may hold open: those over its share take temporary
+// names, and every one is named in the end.
+TEST(WholeBatch, HoldsNoMoreFilesOpenThanTheProcessMay) {
+  struct TLowLimit {
+    rlimit Saved{};
+    TLowLimit() {
+      getrlimit(RLIMIT_NOFILE, &Saved);
+      rlimit low = Saved;
+      low.rlim_cur = 64;
+      setrlimit(RLIMIT_NOFILE, &low);
+    }
+    ~TLowLimit() { setrlimit(RLIMIT_NOFILE, &Saved); }
+  } limit;
+  TTempFolder dir;
+  {
+    TPendingFiles pending;
+    TWholeBatch batch(&pending);
+    for (int i = 0; i < 100; ++i) {
+      TWholeFile file(dir.File(std::to_string(i)), &pending);
+      Put(file, std::to_string(i));
+      batch.Add(file);
+    }
+    batch.Commit();
+    for (int i = 0; i < 100; ++i) EXPECT_TRUE(batch.Name(i, dir.File(std::to_string(i))));
+  }
+  EXPECT_EQ(Names(dir.Path()).size(), 100u);
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(ReadFileBytes(dir.File(std::to_string(i))), std::to_string(i));
+}
+#endif
