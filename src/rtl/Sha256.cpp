@@ -3,28 +3,28 @@
 #include <cstring>
 #include <vector>
 
+#include "rtl/Sha256Blocks.h"
 #include "rtl/Streams.h"
 
 namespace rtl {
 
 namespace {
 
-constexpr std::uint32_t K[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
-
 constexpr std::uint32_t Rotr(std::uint32_t X, int N) { return (X >> N) | (X << (32 - N)); }
 
 }  // namespace
 
-TSha256::TSha256()
-    : FState{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19} {}
+TSha256::TSha256(TSha256Engine Engine)
+    : FState{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19},
+      FInstructions(Engine == TSha256Engine::seFastest && sha256::HasShaInstructions()) {}
+
+void TSha256::Blocks(const std::uint8_t* Data, std::size_t Count) {
+  if (FInstructions) {
+    sha256::ShaInstructionBlocks(FState.data(), Data, Count);
+    return;
+  }
+  for (; Count > 0; --Count, Data += 64) Block(Data);
+}
 
 void TSha256::Block(const std::uint8_t* Data) {
   std::uint32_t w[64];
@@ -39,7 +39,7 @@ void TSha256::Block(const std::uint8_t* Data) {
   std::uint32_t a = FState[0], b = FState[1], c = FState[2], d = FState[3], e = FState[4], f = FState[5],
                 g = FState[6], h = FState[7];
   for (int i = 0; i < 64; ++i) {
-    const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + K[i] + w[i];
+    const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + sha256::K[i] + w[i];
     const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
     h = g;
     g = f;
@@ -57,17 +57,21 @@ void TSha256::Block(const std::uint8_t* Data) {
 void TSha256::Update(const void* Data, std::size_t Size) {
   auto p = static_cast<const std::uint8_t*>(Data);
   FLength += Size;
-  while (Size > 0) {
+  if (FFill > 0) {
     const std::size_t n = std::min(Size, FBuffer.size() - FFill);
     std::memcpy(FBuffer.data() + FFill, p, n);
     FFill += n;
     p += n;
     Size -= n;
-    if (FFill == FBuffer.size()) {
-      Block(FBuffer.data());
-      FFill = 0;
-    }
+    if (FFill < FBuffer.size()) return;
+    Blocks(FBuffer.data(), 1);
+    FFill = 0;
   }
+  // Whole blocks straight from the caller's bytes.
+  const std::size_t whole = Size / 64;
+  if (whole > 0) Blocks(p, whole);
+  FFill = Size % 64;
+  std::memcpy(FBuffer.data(), p + 64 * whole, FFill);
 }
 
 std::string TSha256::HexDigest() {

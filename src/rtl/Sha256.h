@@ -7,19 +7,25 @@
 
 namespace rtl {
 
+// The processor's SHA instructions where it has them, else the portable code; or the portable
+// code always, to check one against the other.
+enum class TSha256Engine { seFastest, sePortable };
+
 class TSha256 {
 public:
-  TSha256();
+  explicit TSha256(TSha256Engine Engine = TSha256Engine::seFastest);
   void Update(const void* Data, std::size_t Size);
   // The digest of everything given, as 64 lower-case hex digits. Ends the hash: Update no more.
   std::string HexDigest();
 
 private:
+  void Blocks(const std::uint8_t* Data, std::size_t Count);
   void Block(const std::uint8_t* Data);
   std::array<std::uint32_t, 8> FState;
   std::array<std::uint8_t, 64> FBuffer{};
   std::size_t FFill = 0;
   std::uint64_t FLength = 0;  // bytes given
+  bool FInstructions;
 };
 
 std::string Sha256Hex(const void* Data, std::size_t Size);

@@ -1,14 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "rtl/Sha256.h"
 #include "rtl/Streams.h"
 #include "TestFiles.h"
 
 using rtl::Sha256Hex;
+using rtl::TSha256Engine;
 
-// The FIPS 180-2 examples, and lengths on both sides of the padding's block boundary.
+std::string Digest(TSha256Engine Engine, const void* Data, size_t Size) {
+  rtl::TSha256 h(Engine);
+  h.Update(Data, Size);
+  return h.HexDigest();
+}
+
+// The FIPS 180-2 examples, and lengths on both sides of the padding's block boundary, by either
+// engine (on a processor without SHA instructions both are the portable one).
 TEST(Sha256, GivesTheStandardsDigests) {
   const struct {
     std::string Message, Digest;
@@ -20,7 +30,26 @@ TEST(Sha256, GivesTheStandardsDigests) {
       {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
       {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
   };
-  for (const auto& c : cases) EXPECT_EQ(Sha256Hex(c.Message.data(), c.Message.size()), c.Digest) << c.Message.size();
+  for (TSha256Engine engine : {TSha256Engine::seFastest, TSha256Engine::sePortable})
+    for (const auto& c : cases)
+      EXPECT_EQ(Digest(engine, c.Message.data(), c.Message.size()), c.Digest)
+          << c.Message.size() << " engine " << static_cast<int>(engine);
+}
+
+// Every length of a few blocks, and a long run of varied bytes, in uneven parts.
+TEST(Sha256, EnginesAgree) {
+  std::mt19937 random(7);
+  std::vector<std::uint8_t> bytes(100000);
+  for (auto& b : bytes) b = static_cast<std::uint8_t>(random());
+  for (size_t n = 0; n <= 300; ++n)
+    ASSERT_EQ(Digest(TSha256Engine::seFastest, bytes.data(), n), Digest(TSha256Engine::sePortable, bytes.data(), n)) << n;
+  rtl::TSha256 fast(TSha256Engine::seFastest), portable(TSha256Engine::sePortable);
+  for (size_t at = 0, part = 1; at < bytes.size(); at += part, part = part * 7 % 1000 + 1) {
+    const size_t n = std::min(part, bytes.size() - at);
+    fast.Update(bytes.data() + at, n);
+    portable.Update(bytes.data() + at, n);
+  }
+  EXPECT_EQ(fast.HexDigest(), portable.HexDigest());
 }
 
 TEST(Sha256, PiecewiseEqualsWhole) {
