@@ -159,6 +159,7 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
     request.NamelessBase = nameless;
     request.ReportDamage = true;
     request.KeepRecords = O.Gallery || Catalogue;
+    request.HashPieces = Catalogue != nullptr;
     request.SkipPresent = O.Scan == ripper::TScanMode::smExact;  // the window numbers on
     if (O.Gallery || O.Playable) {
       const bool toZip = O.Mode == ripper::TOutputMode::omZipFile;

@@ -15,8 +15,6 @@
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "rtl/Sha256.h"
-#include "rtl/Streams.h"
-#include "zip/LumZip.h"
 
 #include "Version.h"
 
@@ -60,26 +58,6 @@ std::string EntryName(std::string Path) {
   return Path;
 }
 
-// Each piece's bytes: the files on disk, or the entries of the archive written.
-std::vector<std::string> PieceHashes(const ripper::TRipSummary& S) {
-  std::vector<std::string> hashes;
-  if (S.Archive.empty()) {
-    for (const ripper::TPieceRecord& r : S.Records) hashes.push_back(rtl::Sha256OfFile(r.Path));
-    return hashes;
-  }
-  TSourceZip archive;
-  archive.Open(S.Archive);
-  std::map<std::string, std::string> byEntry;
-  rtl::TMemoryStream bytes;
-  for (int i = 0; i < archive.Entries().Count(); ++i) {
-    zip::TLumZipEntriesEntry& e = archive.Entries()[i];
-    ripper::ExtractEntry(e, bytes, nullptr);
-    byEntry[EntryName(e.CentralRecord.FileName)] = rtl::Sha256Hex(bytes.Memory(), static_cast<size_t>(bytes.Size()));
-  }
-  for (const ripper::TPieceRecord& r : S.Records) hashes.push_back(byEntry.at(EntryName(r.Path)));
-  return hashes;
-}
-
 }  // namespace
 
 TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
@@ -102,6 +80,11 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
     id = FCatalogue->FindUnchanged(file, FOptions);
   }
   if (!id) {
+    {
+      // A moved archive kept its size: one of a size never catalogued is new, unread.
+      std::lock_guard<std::mutex> lock(FLock);
+      if (!FCatalogue->HasSize(file.Size, FOptions)) return std::nullopt;
+    }
     const std::string sha = rtl::Sha256OfFile(Archive);
     std::lock_guard<std::mutex> lock(FLock);
     const auto found = FCatalogue->FindByContent(sha, FOptions);
@@ -132,14 +115,12 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
   // Names in UTF-8, as the tool prints them: a name that is not is no text for SQLite.
   for (const ripper::TEntryDamage& d : S.Damaged)
     row.Faults.push_back({NameText(d.Entry), FaultWord(d.Fault), d.Detail});
-  const std::vector<std::string> hashes = PieceHashes(S);
 
   std::lock_guard<std::mutex> lock(FLock);
-  for (size_t i = 0; i < S.Records.size(); ++i) {
-    ripper::TPieceRecord& r = S.Records[i];
+  for (ripper::TPieceRecord& r : S.Records) {
     catalogue::TPieceRow p;
     p.Kind = KindWord(r.Kind);
-    p.Sha256 = hashes[i];
+    p.Sha256 = r.Sha256;
     p.Size = r.Length;
     p.Entry = NameText(r.Entry);
     p.Offset = r.Offset;

@@ -1,5 +1,6 @@
 #include "ripper/PieceWriter.h"
 
+#include "rtl/Sha256.h"
 #include "rtl/Streams.h"
 
 namespace ripper {
@@ -45,6 +46,16 @@ std::int32_t WritePieceFile(TMediaKind Kind, const TPiece& Where, const TPieceBy
   const std::int32_t before = write(Where.Before);
   const std::int32_t own = WritePiece(Kind, Bytes.Data, Bytes.Length, Target, Scan);
   return before + own + write(Where.After);
+}
+
+std::string WrittenSha256(TMediaKind Kind, const TPiece& Where, const TPieceBytes& Bytes, TScanMode Scan) {
+  rtl::TSha256 h;
+  if (Bytes.Ok) {  // else the file is left empty
+    h.Update(Where.Before.data(), Where.Before.size());
+    h.Update(Bytes.Data, static_cast<std::size_t>(WrittenLength(Kind, Bytes.Data, Bytes.Length, Scan)));
+    h.Update(Where.After.data(), Where.After.size());
+  }
+  return h.HexDigest();
 }
 
 }  // namespace ripper

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "ripper/MediaKinds.h"
 #include "ripper/Scanner.h"
@@ -18,6 +19,8 @@ std::int32_t WrittenLength(TMediaKind Kind, const std::uint8_t* Buffer, std::int
 // bytes, and the bytes as WritePiece writes them. Returns the bytes written.
 std::int32_t WritePieceFile(TMediaKind Kind, const TPiece& Where, const TPieceBytes& Bytes, rtl::TStream& Target,
                             TScanMode Scan);
+// The SHA-256 of the bytes that WritePieceFile writes, from the bytes in memory.
+std::string WrittenSha256(TMediaKind Kind, const TPiece& Where, const TPieceBytes& Bytes, TScanMode Scan);
 // Writes the piece up to and including its last complete end-of-track event (FF 2F 00), or
 // whole when it has none or already ends with one. Returns the bytes written.
 std::int32_t WriteMidiPiece(const std::uint8_t* Buffer, std::int32_t Length, rtl::TStream& Target);

@@ -12,6 +12,7 @@
 #include "ripper/ExactScan.h"
 #include "ripper/PieceCopier.h"
 #include "ripper/PieceFacts.h"
+#include "ripper/PieceWriter.h"
 #include "ripper/ScanSources.h"
 #include "ripper/Scanner.h"
 #include "ripper/ZipOutput.h"
@@ -40,6 +41,7 @@ struct TWalk {
   bool Full = false;        // a piece past Bounds.Pieces, or past what the output holds, was met
   bool Stopped = false;     // the archive's total was reached
   TKindCounts Count{};
+  bool Hash = false;  // each record gets its piece's SHA-256
 
   // The pieces kept so far; one already there from an earlier run counts as written.
   std::int64_t Kept() const { return static_cast<std::int64_t>(Output.Written().size() + Output.Present().size()); }
@@ -95,6 +97,7 @@ int PutPieces(TWalk& W, rtl::TMemoryStream& Bytes, const TSourcePart& Part, TMed
                         facts.DurationMs};
     record.Rebuilt = where.Rebuilt();
     record.Damaged = where.Damaged;
+    if (W.Hash) record.Sha256 = WrittenSha256(Kind, where, bytes, W.Scan);
     // The copier takes the file's bytes, which a rebuilt piece's are not.
     if (W.Copier && bytes.Ok && !record.Rebuilt) {
       const std::string name = rtl::ExtractFileName(record.Path) + W.Copier->Extension();
@@ -372,8 +375,10 @@ std::string DamageText(const TEntryDamage& Damage) {
 
 TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Output, TScanMode Scan,
                        std::vector<TEntryDamage>* Damaged, std::vector<TPieceRecord>* Records, TPieceCopier* Copier,
-                       std::vector<std::string>* Copies, const TRipLimits& Limits, std::vector<TLimitHit>* Hits) {
+                       std::vector<std::string>* Copies, const TRipLimits& Limits, std::vector<TLimitHit>* Hits,
+                       bool HashPieces) {
   TWalk walk{Kinds, Scan, Output, Damaged, Records, Copier, Copies, Limits, Hits, TSourceLimits{}};
+  walk.Hash = HashPieces;
   Output.SetScanMode(Scan);
   RipArchive(Engine, walk, "", 0);
   return walk.Count;
@@ -418,7 +423,7 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
     const TKindCounts counts = RipEntries(Engine, Request.Kinds, output, Request.Scan,
                                           Request.ReportDamage ? &summary.Damaged : nullptr,
                                           Request.KeepRecords ? &summary.Records : nullptr, Request.Copier,
-                                          &summary.Copies, Request.Limits, &summary.LimitHits);
+                                          &summary.Copies, Request.Limits, &summary.LimitHits, Request.HashPieces);
     summary.Pieces = counts.Pieces;
     summary.Rejected = counts.Rejected;
     summary.Truncated = counts.Truncated;

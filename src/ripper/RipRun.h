@@ -36,6 +36,8 @@ struct TRipRequest {
   bool ReportDamage = false;
   // Each piece written goes into the summary's records, with the media facts of its header.
   bool KeepRecords = false;
+  // Each record also gets the SHA-256 of its piece's bytes, taken while they are in memory.
+  bool HashPieces = false;
   // In folders, by the scan by structure: a piece whose bytes a file of its folder already holds
   // (each file standing for one piece) is not written again, so that a re-run completes a rip.
   bool SkipPresent = false;
@@ -99,6 +101,7 @@ struct TPieceRecord {
   std::int32_t Width = 0, Height = 0;  // pictures, as their headers give them (0: unknown)
   std::int32_t DurationMs = -1;        // sounds, where their headers tell it cheaply (-1: unknown)
   std::string Copy{};                  // the copier's file or entry of it, when it made one
+  std::string Sha256{};                // of the bytes written, when the run was asked for it
   bool Rebuilt = false;  // made a whole file with bytes that the entry lacks
   bool Damaged = false;  // taken with a fault that viewers pass over
 };
@@ -133,7 +136,7 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
 // pieces and damage are named "pack.bin@120" and "other!/a.png". With Damaged, each entry that did
 // not come out whole and right is named there, and one that cannot be extracted at all is scanned
 // for what it gave; without, its error ends the scan. Each piece that Output writes is added to
-// Records, when given.
+// Records, when given (with the SHA-256 of its bytes, with HashPieces).
 // With Copier, each piece written is handed to it, and its copy written to Output and added to
 // Copies. The entries pass a TEntryGate of Limits, and the pieces written stop at Limits.Pieces;
 // the bounds met are added to Hits.
@@ -141,7 +144,7 @@ TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Outpu
                        TScanMode Scan = TScanMode::smSignature, std::vector<TEntryDamage>* Damaged = nullptr,
                        std::vector<TPieceRecord>* Records = nullptr, TPieceCopier* Copier = nullptr,
                        std::vector<std::string>* Copies = nullptr, const TRipLimits& Limits = {},
-                       std::vector<TLimitHit>* Hits = nullptr);
+                       std::vector<TLimitHit>* Hits = nullptr, bool HashPieces = false);
 
 // Extracts Entry into Bytes, emptied first, checking it. With Damaged, a fault of the entry itself
 // is named there and passed over, and Bytes keeps what came out; without, and for any other
