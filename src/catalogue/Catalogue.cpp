@@ -22,6 +22,11 @@ std::optional<std::int64_t> TCatalogue::FindUnchanged(const TArchiveFile& File, 
   return q.Int(0);
 }
 
+bool TCatalogue::HasSize(std::int64_t Size, const std::string& Options) {
+  TStatement q(*FDb, "SELECT 1 FROM archives WHERE size = ?1 AND options = ?2 LIMIT 1");
+  return q.Bind(1, Size).Bind(2, Options).Step();
+}
+
 std::optional<TCataloguedArchive> TCatalogue::FindByContent(const std::string& Sha256, const std::string& Options) {
   TStatement q(*FDb, "SELECT id, path FROM archives WHERE sha256 = ?1 AND options = ?2 ORDER BY id LIMIT 1");
   q.Bind(1, Sha256).Bind(2, Options);
@@ -70,22 +75,29 @@ void TCatalogue::Record(TArchiveRow& A) {
     p.Id = FDb->LastInsertId();
   }
   // The pieces that shared the old records' bytes share the new ones'; then the old records go.
-  TStatement(*FDb,
-             "UPDATE pieces SET first_copy = (SELECT n.id FROM pieces n WHERE n.archive = ?1 AND n.sha256 = "
-             "pieces.sha256 AND n.first_copy IS NULL ORDER BY n.id LIMIT 1) WHERE first_copy IN (SELECT o.id FROM "
-             "pieces o JOIN archives a ON a.id = o.archive WHERE a.path = ?2 AND a.id <> ?1)")
-      .Bind(1, A.Id).Bind(2, A.File.Path).Run();
-  TStatement(*FDb, "DELETE FROM archives WHERE path = ?1 AND id <> ?2").Bind(1, A.File.Path).Bind(2, A.Id).Run();
+  TStatement old(*FDb, "SELECT id FROM archives WHERE path = ?1 AND id <> ?2");
+  if (old.Bind(1, A.File.Path).Bind(2, A.Id).Step()) {
+    old.Reset();
+    TStatement(*FDb,
+               "UPDATE pieces SET first_copy = (SELECT n.id FROM pieces n WHERE n.archive = ?1 AND n.sha256 = "
+               "pieces.sha256 AND n.first_copy IS NULL ORDER BY n.id LIMIT 1) WHERE first_copy IN (SELECT o.id FROM "
+               "pieces o JOIN archives a ON a.id = o.archive WHERE a.path = ?2 AND a.id <> ?1)")
+        .Bind(1, A.Id).Bind(2, A.File.Path).Run();
+    TStatement(*FDb, "DELETE FROM archives WHERE path = ?1 AND id <> ?2").Bind(1, A.File.Path).Bind(2, A.Id).Run();
+  }
   transaction.Commit();
 }
 
 std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only) {
   std::vector<TArchiveRow> archives;
   std::map<std::int64_t, size_t> byId;
+  // One archive's records are found by their indexes; "?1 IS NULL OR" would read every row.
+  const std::string where = Only ? " WHERE id = ?1" : "";
+  const std::string of = Only ? " WHERE archive = ?1" : "";
   TStatement a(*FDb,
-               "SELECT id, path, size, mtime, sha256, vendor, name, version, base_name, options, program, ripped_at, "
-               "output_archive, scan, output_mode, output_folder FROM archives WHERE ?1 IS NULL OR id = ?1 ORDER BY path, id");
-  a.Bind(1, Only);
+               ("SELECT id, path, size, mtime, sha256, vendor, name, version, base_name, options, program, ripped_at, "
+                "output_archive, scan, output_mode, output_folder FROM archives" + where + " ORDER BY path, id").c_str());
+  if (Only) a.Bind(1, *Only);
   while (a.Step()) {
     TArchiveRow r;
     r.Id = a.Int(0);
@@ -105,13 +117,13 @@ std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only) 
     byId[r.Id] = archives.size();
     archives.push_back(std::move(r));
   }
-  TStatement f(*FDb, "SELECT archive, entry, fault, detail FROM faults WHERE ?1 IS NULL OR archive = ?1 ORDER BY rowid");
-  f.Bind(1, Only);
+  TStatement f(*FDb, ("SELECT archive, entry, fault, detail FROM faults" + of + " ORDER BY rowid").c_str());
+  if (Only) f.Bind(1, *Only);
   while (f.Step()) archives[byId.at(f.Int(0))].Faults.push_back({f.Text(1), f.Text(2), f.Text(3)});
   TStatement p(*FDb,
-               "SELECT archive, id, kind, sha256, size, entry, offset, width, height, duration_ms, path, flags, "
-               "first_copy FROM pieces WHERE ?1 IS NULL OR archive = ?1 ORDER BY id");
-  p.Bind(1, Only);
+               ("SELECT archive, id, kind, sha256, size, entry, offset, width, height, duration_ms, path, flags, "
+                "first_copy FROM pieces" + of + " ORDER BY id").c_str());
+  if (Only) p.Bind(1, *Only);
   const auto optional = [&](int Column) {
     return p.IsNull(Column) ? std::nullopt : std::optional<std::int64_t>(p.Int(Column));
   };

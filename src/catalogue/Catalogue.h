@@ -70,6 +70,9 @@ public:
 
   // The archive catalogued at this path with this size, time and options.
   std::optional<std::int64_t> FindUnchanged(const TArchiveFile& File, const std::string& Options);
+  // Whether an archive of this size is catalogued with these options: only then may one be found
+  // by its content.
+  bool HasSize(std::int64_t Size, const std::string& Options);
   // An archive catalogued with these bytes and options, wherever it stood.
   std::optional<TCataloguedArchive> FindByContent(const std::string& Sha256, const std::string& Options);
   // The archive Id now stands at File (moved, renamed or touched); what was catalogued there goes.

@@ -70,6 +70,12 @@ CREATE VIEW variant_only_pieces AS
   WHERE NOT EXISTS (SELECT 1 FROM pieces q JOIN archives b ON b.id = q.archive
                     WHERE q.sha256 = p.sha256 AND b.vendor = a.vendor AND b.name = a.name AND b.id <> a.id);
 )",
+    // 3: archives by size, so that an archive of a size never catalogued needs no hash to be new;
+    // pieces by their first copy, so that replacing an archive's records finds what shares them.
+    R"(
+CREATE INDEX archives_by_size ON archives(size, options);
+CREATE INDEX pieces_by_first_copy ON pieces(first_copy);
+)",
 };
 
 int UserVersion(TDatabase& Db) {
