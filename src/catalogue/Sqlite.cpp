@@ -16,7 +16,16 @@ TDatabase::TDatabase(const std::string& FileName) {
   sqlite3_busy_timeout(FDb, 60000);
 }
 
-TDatabase::~TDatabase() { sqlite3_close(FDb); }
+TDatabase::~TDatabase() {
+  FPrepared.clear();  // a connection with statements left does not close
+  sqlite3_close(FDb);
+}
+
+TStatement& TDatabase::Prepared(const char* Sql) {
+  std::unique_ptr<TStatement>& kept = FPrepared[Sql];
+  if (!kept) kept = std::make_unique<TStatement>(*this, Sql);
+  return *kept;
+}
 
 void TDatabase::Fail(const std::string& What) const {
   throw ESqlite("catalogue: " + What + ": " + sqlite3_errmsg(FDb));
@@ -89,6 +98,10 @@ std::string TStatement::Text(int Column) const {
 std::int64_t TStatement::Int(int Column) const { return sqlite3_column_int64(FStmt, Column); }
 double TStatement::Real(int Column) const { return sqlite3_column_double(FStmt, Column); }
 bool TStatement::IsNull(int Column) const { return sqlite3_column_type(FStmt, Column) == SQLITE_NULL; }
+
+TQuery::TQuery(TDatabase& Db, const char* Sql) : FStatement(Db.Prepared(Sql)) {}
+
+TQuery::~TQuery() { FStatement.Reset(); }
 
 TTransaction::TTransaction(TDatabase& Db) : FDb(Db) { FDb.Exec("BEGIN IMMEDIATE"); }
 

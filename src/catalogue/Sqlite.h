@@ -2,6 +2,8 @@
 // A thin owner of an SQLite connection and its prepared statements. Every call's result is
 // checked; a failure throws ESqlite with the library's message.
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -16,6 +18,8 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+class TStatement;
+
 class TDatabase {
 public:
   explicit TDatabase(const std::string& FileName);  // UTF-8; created when missing
@@ -27,9 +31,13 @@ public:
   std::int64_t LastInsertId() const;
   sqlite3* Handle() const noexcept { return FDb; }
   [[noreturn]] void Fail(const std::string& What) const;
+  // The statement of this text, prepared on its first use and kept; Sql is a literal, known by
+  // its address.
+  TStatement& Prepared(const char* Sql);
 
 private:
   sqlite3* FDb = nullptr;
+  std::map<const char*, std::unique_ptr<TStatement>> FPrepared;
 };
 
 class TStatement {
@@ -56,6 +64,21 @@ public:
 private:
   TDatabase& FDb;
   sqlite3_stmt* FStmt = nullptr;
+};
+
+// One use of a kept statement (TDatabase::Prepared), reset when it ends so that it holds no
+// read of the database open.
+class TQuery {
+public:
+  TQuery(TDatabase& Db, const char* Sql);
+  ~TQuery();
+  TQuery(const TQuery&) = delete;
+  TQuery& operator=(const TQuery&) = delete;
+  TStatement* operator->() const noexcept { return &FStatement; }
+  TStatement& operator*() const noexcept { return FStatement; }
+
+private:
+  TStatement& FStatement;
 };
 
 // BEGIN IMMEDIATE ... COMMIT; rolled back when left without Commit.
