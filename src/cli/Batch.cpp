@@ -58,20 +58,26 @@ private:
   std::string FRefusal;
 };
 
+// What an archive's rip gave, kept from its start until it is reported (or, with pages, until
+// they are written): a collection's archives are many.
+struct TJobResult {
+  // A directory the entries had to be found without; a misplaced one costs none.
+  zip::TStructureFault Structure = zip::TStructureFault::sfNone;
+  ripper::TRipSummary Summary;
+  std::vector<std::string> Shared;          // pieces stored once with another archive's
+  std::unique_ptr<TPlayableCopier> Copier;  // with a gallery or playable copies
+};
+
 struct TJob {
   std::string Source;  // as given
   std::string Path;    // in the core's form
   std::string Base;
   std::string ZipFile;
   std::string Error;   // a planning error: the job is not run
-  // A directory the entries had to be found without; a misplaced one costs none.
-  zip::TStructureFault Structure = zip::TStructureFault::sfNone;
-  ripper::TRipSummary Summary;
-  bool Unchanged = false;            // catalogued so: not ripped again
-  std::vector<std::string> Shared;   // pieces stored once with another archive's
+  bool Unchanged = false;  // catalogued so: not ripped again
   std::int64_t Size = 0;
   double Time = 0;     // when the rip began
-  std::unique_ptr<TPlayableCopier> Copier;  // with a gallery or playable copies
+  std::unique_ptr<TJobResult> Result;
 };
 
 // A -z name that stands for one archive, not a folder of them.
@@ -127,24 +133,22 @@ std::vector<std::vector<size_t>> Groups(const std::vector<TJob>& Jobs, const TRi
 
 void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue* Catalogue,
             rtl::TPendingFiles& Pending) {
+  if (!Job.Result) Job.Result = std::make_unique<TJobResult>();
+  TJobResult& r = *Job.Result;
   if (!Job.Error.empty()) return;
   Job.Time = rtl::Now();
   try {
-    if (Catalogue) {
-      if (auto last = Catalogue->Unchanged(Job.Path)) {
-        Job.Summary = std::move(*last);
-        Job.Unchanged = true;
-        // Its page plays its sounds all the same, through the copies of the run that ripped it.
-        if (O.Gallery) Job.Copier = CopyRecorded(Job.Summary, O.Mode, Job.Path, CorePath(O.OutDir), O.SoundFont);
-        return;
-      }
+    if (Job.Unchanged) {
+      // Its page plays its sounds all the same, through the copies of the run that ripped it.
+      if (O.Gallery) r.Copier = CopyRecorded(r.Summary, O.Mode, Job.Path, CorePath(O.OutDir), O.SoundFont);
+      return;
     }
     TSourceZip engine;
     // A file that is no archive would rip to nothing without a word; its names mean nothing.
     engine.Entries().SetScanBrokenDirectory(true);
     engine.Open(Job.Path);
     if (engine.Entries().StructureFault() != zip::TStructureFault::sfDirectoryMisplaced)
-      Job.Structure = engine.Entries().StructureFault();
+      r.Structure = engine.Entries().StructureFault();
     if (!engine.Active()) {
       Job.Error = NotZipText(Job.Path);
       return;
@@ -164,18 +168,18 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
     if (O.Gallery || O.Playable) {
       const bool toZip = O.Mode == ripper::TOutputMode::omZipFile;
       // Folder outputs put the copies beside the page anyway; a page cannot play them in an archive.
-      Job.Copier = std::make_unique<TPlayableCopier>(O.SoundFont, O.Playable || !toZip,
-                                                     O.Gallery && toZip ? CopiesBeside(Job.ZipFile) : "");
-      request.Copier = Job.Copier.get();
+      r.Copier = std::make_unique<TPlayableCopier>(O.SoundFont, O.Playable || !toZip,
+                                                   O.Gallery && toZip ? CopiesBeside(Job.ZipFile) : "");
+      request.Copier = r.Copier.get();
     }
     request.Limits = O.Limits;
     request.WholeFiles = true;
     request.Pending = &Pending;
     request.Utf8Names = true;  // the tool's text is UTF-8 on every system
-    ripper::RipRun(request, engine, frontEnd, &Job.Summary);
+    ripper::RipRun(request, engine, frontEnd, &r.Summary);
     if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
     // Only a whole rip is catalogued: another run completes the rest.
-    else if (Catalogue && !Job.Summary.Cancelled) Catalogue->Record(Job.Path, Job.Summary, Job.Shared);
+    else if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Summary, r.Shared);
   } catch (const std::exception& e) {
     Job.Error = ErrorText(e);
   }
@@ -207,20 +211,21 @@ std::string JsonPaths(const std::vector<std::string>& Paths) {
 }
 
 std::string JsonLine(const TJob& Job, ripper::TScanMode Scan) {
+  const TJobResult& r = *Job.Result;
   std::string s = "{\"source\":" + JsonString(Job.Source) + ",\"base\":" + JsonString(Job.Base) +
-                  ",\"pieces\":" + JsonCounts(Scan, Job.Summary.Pieces);
+                  ",\"pieces\":" + JsonCounts(Scan, r.Summary.Pieces);
   if (Scan == ripper::TScanMode::smExact)
-    s += ",\"rejected\":" + JsonCounts(Scan, Job.Summary.Rejected) + ",\"truncated\":" +
-         JsonCounts(Scan, Job.Summary.Truncated) + ",\"candidates\":" + JsonCandidates(Job.Summary.Candidates);
-  s += ",\"written\":" + JsonPaths(Job.Summary.Written);
-  if (!Job.Summary.Present.empty()) s += ",\"present\":" + JsonPaths(Job.Summary.Present);
-  if (!Job.Summary.Copies.empty()) s += ",\"copies\":" + JsonPaths(Job.Summary.Copies);
+    s += ",\"rejected\":" + JsonCounts(Scan, r.Summary.Rejected) + ",\"truncated\":" +
+         JsonCounts(Scan, r.Summary.Truncated) + ",\"candidates\":" + JsonCandidates(r.Summary.Candidates);
+  s += ",\"written\":" + JsonPaths(r.Summary.Written);
+  if (!r.Summary.Present.empty()) s += ",\"present\":" + JsonPaths(r.Summary.Present);
+  if (!r.Summary.Copies.empty()) s += ",\"copies\":" + JsonPaths(r.Summary.Copies);
   if (Job.Unchanged) s += ",\"unchanged\":true";
-  if (!Job.Shared.empty()) s += ",\"shared\":" + JsonPaths(Job.Shared);
-  if (!Job.Summary.Archive.empty()) s += ",\"archive\":" + JsonString(SystemPath(Job.Summary.Archive));
-  if (Job.Structure != zip::TStructureFault::sfNone) s += ",\"structure\":" + JsonString(StructureText(Job.Structure));
-  if (!Job.Summary.Damaged.empty()) s += ",\"damaged\":" + JsonDamage(Job.Summary.Damaged);
-  if (!Job.Summary.LimitHits.empty()) s += ",\"limits\":" + JsonLimits(Job.Summary.LimitHits);
+  if (!r.Shared.empty()) s += ",\"shared\":" + JsonPaths(r.Shared);
+  if (!r.Summary.Archive.empty()) s += ",\"archive\":" + JsonString(SystemPath(r.Summary.Archive));
+  if (r.Structure != zip::TStructureFault::sfNone) s += ",\"structure\":" + JsonString(StructureText(r.Structure));
+  if (!r.Summary.Damaged.empty()) s += ",\"damaged\":" + JsonDamage(r.Summary.Damaged);
+  if (!r.Summary.LimitHits.empty()) s += ",\"limits\":" + JsonLimits(r.Summary.LimitHits);
   if (!Job.Error.empty()) s += ",\"error\":" + JsonString(Job.Error);
   return s + "}";
 }
@@ -237,34 +242,36 @@ std::string CountList(ripper::TScanMode Scan, const std::array<int, ripper::Medi
 }
 
 std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
+  const TJobResult& r = *Job.Result;
   int total = 0;
-  const std::string kinds = CountList(Scan, Job.Summary.Pieces, total);
+  const std::string kinds = CountList(Scan, r.Summary.Pieces, total);
   std::string line = Job.Source + ": " + (Job.Unchanged ? "unchanged, " : "") + Counted(total, "piece", "pieces");
   if (!kinds.empty()) line += " (" + kinds + ")";
-  if (const size_t n = Job.Shared.size()) line += ", " + std::to_string(n) + " shared";
+  if (const size_t n = r.Shared.size()) line += ", " + std::to_string(n) + " shared";
   if (Scan == ripper::TScanMode::smExact) {
-    for (const auto& [what, counts] : {std::pair{"rejected", &Job.Summary.Rejected}, {"truncated", &Job.Summary.Truncated}}) {
+    for (const auto& [what, counts] : {std::pair{"rejected", &r.Summary.Rejected}, {"truncated", &r.Summary.Truncated}}) {
       int n = 0;
       const std::string list = CountList(Scan, *counts, n);
       if (n) line += std::string(", ") + std::to_string(n) + " " + what + " (" + list + ")";
     }
   }
-  if (const size_t n = Job.Summary.Present.size()) line += ", " + std::to_string(n) + " already there";
-  if (const size_t n = Job.Summary.Damaged.size())
+  if (const size_t n = r.Summary.Present.size()) line += ", " + std::to_string(n) + " already there";
+  if (const size_t n = r.Summary.Damaged.size())
     line += ", " + Counted(n, "entry", "entries") + " damaged";
-  if (!Job.Summary.Archive.empty()) line += " -> " + SystemPath(Job.Summary.Archive);
+  if (!r.Summary.Archive.empty()) line += " -> " + SystemPath(r.Summary.Archive);
   return line;
 }
 
 // The lines of one archive that is done: its error and damaged entries on Err, its summary or
 // JSON object on Out. True when it failed.
 bool Report(const TJob& Job, const TRipOptions& O, std::ostream& Out, std::ostream& Err) {
+  const TJobResult& r = *Job.Result;
   if (!Job.Error.empty()) Err << ShownText(Job.Source) << ": " << ShownText(Job.Error) << '\n';
-  const bool broken = Job.Structure != zip::TStructureFault::sfNone;
-  if (broken) Err << ShownText(Job.Source) << ": " << StructureText(Job.Structure) << '\n';
+  const bool broken = r.Structure != zip::TStructureFault::sfNone;
+  if (broken) Err << ShownText(Job.Source) << ": " << StructureText(r.Structure) << '\n';
   // The other pieces are written; the damaged entries' are what they gave.
-  const bool damaged = ReportDamage(Job.Source, Job.Summary.Damaged, Err);
-  const bool limited = ReportLimits(Job.Source, Job.Summary.LimitHits, Err);
+  const bool damaged = ReportDamage(Job.Source, r.Summary.Damaged, Err);
+  const bool limited = ReportLimits(Job.Source, r.Summary.LimitHits, Err);
   if (O.Json)
     Out << JsonLine(Job, O.Scan) << '\n';
   else if (!O.Quiet && Job.Error.empty())
@@ -291,13 +298,28 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   rtl::TPendingFiles pending;
   const rtl::TInterruptGuard guard([&pending] { pending.DeleteAllAndHold(); });
   std::vector<TJob> jobs;
+  jobs.reserve(inputs.Archives.size());
   for (const std::string& source : inputs.Archives) {
     TJob job;
     job.Source = source;
     job.Path = CorePath(source);
     // Nothing is opened that would block or never end.
     job.Error = RefusedInput(job.Path);
-    if (job.Error.empty()) job.Base = PlannedBaseName(job.Path, O.Names, NamelessBase(job.Path, O.Scan));
+    // An archive catalogued unchanged is not opened at all: its last rip's summary stands for it.
+    if (job.Error.empty() && Catalogue) {
+      try {
+        if (auto last = Catalogue->Unchanged(job.Path)) {
+          job.Result = std::make_unique<TJobResult>();
+          job.Result->Summary = std::move(*last);
+          if (!O.Gallery) job.Result->Summary.Records = std::vector<ripper::TPieceRecord>();  // only the pages show them
+          job.Unchanged = true;
+          job.Base = job.Result->Summary.BaseName;
+        }
+      } catch (const std::exception& e) {
+        job.Error = ErrorText(e);
+      }
+    }
+    if (job.Error.empty() && !job.Unchanged) job.Base = PlannedBaseName(job.Path, O.Names, NamelessBase(job.Path, O.Scan));
     rtl::TFileInfo info;
     if (rtl::FindFile(job.Path, info)) job.Size = info.Size;
     jobs.push_back(std::move(job));
@@ -323,8 +345,11 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     ++done;
     bytes += jobs[I].Size;
     if (Progress) Err << "\r\x1b[K";
-    for (; reported < jobs.size() && finished[reported]; ++reported)
+    for (; reported < jobs.size() && finished[reported]; ++reported) {
       if (Report(jobs[reported], O, Out, Err)) status = 1;
+      // Only the pages need an archive's pieces once it is reported: memory stays flat over a collection.
+      if (!O.Gallery) jobs[reported].Result.reset();
+    }
     Out << std::flush;
     if (Progress)
       Err << "[" << done << "/" << jobs.size() << "] " << bytes / (1024 * 1024) << " MiB  " << ShownText(jobs[I].Source)
@@ -348,8 +373,8 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   if (O.Gallery) {
     std::vector<TGalleryGame> games;
     for (const TJob& job : jobs)
-      games.push_back({job.Source, job.Path, job.Size, job.Time, &job.Summary, job.Error,
-                       job.Copier ? &job.Copier->Sounds() : nullptr});
+      games.push_back({job.Source, job.Path, job.Size, job.Time, &job.Result->Summary, job.Error,
+                       job.Result->Copier ? &job.Result->Copier->Sounds() : nullptr});
     std::string gallery;
     if (WriteGalleries(games, O.Mode, CorePath(O.OutDir), O.Scan, gallery, Err, &pending)) status = 1;
     if (!gallery.empty() && !O.Quiet && !O.Json) Out << "Gallery: " << ShownText(SystemPath(gallery)) << '\n';
