@@ -2,10 +2,13 @@
 """Writes a deterministic corpus of game-like archives for the benchmarks.
 
 Usage: make_corpus.py OUTDIR [COUNT] [MIN_TOTAL_MB]
+       make_corpus.py --collection OUTDIR COUNT
 
 Each archive looks like a small Java ME game: a manifest, class files, and resource entries that
 pack several media files back to back (PNG, GIF, JPEG, BMP, MIDI, WAV, AMR, MP3), the way games
 store them; every tenth archive also carries one large entry. Same arguments, same bytes.
+
+A collection is COUNT archives of titles in many builds (collection() says how they share pieces).
 """
 import glob
 import hashlib
@@ -156,7 +159,95 @@ def archive(path, index):
     return counts
 
 
+FAMILIES = 7  # phone families a title is built for
+SCREENS = [(128, 128), (128, 160), (176, 208), (176, 220), (240, 320)]
+
+
+def picture(rng, width, height):
+    """A picture of that size: PNG or GIF, its bytes growing with its area."""
+    body = rng.randbytes(200 + width * height // 12)
+    if rng.randrange(3):
+        ihdr = struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)
+        chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
+        return b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", body) + chunk(b"IEND", b"")
+    return b"GIF89a" + struct.pack("<HH", width, height) + b"\x80\x00\x00" + body + b";"
+
+
+def sound(rng):
+    kind = rng.choice(["midi", "midi", "wav", "amr", "mp3"])
+    if kind == "midi":
+        return midi(rng, rng.randrange(50, 400))
+    if kind == "wav":
+        return wav(rng, rng.randrange(2000, 12000))
+    if kind == "amr":
+        return b"#!AMR\n" + b"".join(b"\x3c" + rng.randbytes(31) for _ in range(rng.randrange(20, 200)))
+    return b"".join(b"\xff\xfb\xb0\x64" + rng.randbytes(622) for _ in range(rng.randrange(3, 12)))
+
+
+def title_builds(title):
+    """The builds of one title, as (family, screen): a few dozen at most, at least three."""
+    rng = random.Random(title * 104729 + 3)
+    builds = [(f, s) for f in range(FAMILIES) for s in range(len(SCREENS))]
+    return rng.sample(builds, rng.randrange(3, len(builds) + 1))
+
+
+def build(path, title, family, screen):
+    """One build of a title. Every build has the title's sounds; its pictures are the title's drawn
+    for its screen size (so builds of one size share them), some of them encoded again for its
+    family; its own splash picture; the class files of its family; and a version of its own."""
+    width, height = SCREENS[screen]
+    seed = lambda *parts: random.Random("-".join(map(str, parts)))
+    rng = seed("title", title)
+    sounds = [sound(rng) for _ in range(rng.randrange(3, 9))]
+    pictures = rng.randrange(4, 12)
+    again = set(seed("again", title, family).sample(range(pictures), 2))
+    drawn = []
+    for p in range(pictures):
+        w, h = max(8, width * (p + 1) // (pictures + 1)), max(8, height * (p + 1) // (pictures + 1))
+        drawn.append(picture(seed("picture", title, p, screen, family if p in again else -1), w, h))
+    splash = picture(seed("splash", title, family, screen), width, height)
+    vendor, name = "Studio %d" % (title % 37), "Title %d" % title
+    manifest = ("Manifest-Version: 1.0\r\nMIDlet-Name: %s\r\nMIDlet-Vendor: %s\r\nMIDlet-Version: 1.%d.%d\r\n"
+                "MIDlet-1: %s, /icon.png, Main\r\n" % (name, vendor, family, screen, name)).encode()
+    code = seed("code", title, family)
+    entries = [("META-INF/MANIFEST.MF", manifest)]
+    entries += [("%s.class" % chr(97 + c), class_file(code, code.randrange(1000, 6000))) for c in range(code.randrange(2, 6))]
+    entries.append(("icon.png", drawn[0]))
+    entries.append(("res/img.bin", b"".join(drawn[1:])))
+    entries.append(("res/splash.png", splash))
+    entries.append(("res/snd.bin", b"".join(sounds)))
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for entry, data in entries:
+            info = zipfile.ZipInfo(entry, STAMP)
+            info.compress_type = zipfile.ZIP_DEFLATED
+            z.writestr(info, data, compresslevel=1)
+
+
+def collection(out, count):
+    """COUNT builds of titles one after another, each title with its builds (3 to 35), made once;
+    the collection of fewer archives is the first titles of a larger one."""
+    os.makedirs(out, exist_ok=True)
+    stamp_path = os.path.join(out, "maker.sha256")
+    with open(__file__, "rb") as f:
+        stamp = hashlib.sha256(f.read()).hexdigest() + " %d" % count
+    if os.path.exists(stamp_path) and open(stamp_path).read() == stamp:
+        return
+    for old in glob.glob(os.path.join(out, "*.jar")):
+        os.remove(old)
+    made, title = 0, 0
+    while made < count:
+        for family, screen in title_builds(title)[:count - made]:
+            build(os.path.join(out, "t%04d-f%d-s%d.jar" % (title, family, screen)), title, family, screen)
+            made += 1
+        title += 1
+    with open(stamp_path, "w") as f:
+        f.write(stamp)
+
+
 def main():
+    if sys.argv[1] == "--collection":
+        collection(sys.argv[2], int(sys.argv[3]))
+        return
     out = sys.argv[1]
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 200
     min_mb = float(sys.argv[3]) if len(sys.argv) > 3 else 100
