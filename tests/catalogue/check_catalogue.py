@@ -251,15 +251,17 @@ def main():
             check(hashlib.sha256(z.read(entry)).hexdigest() == digest, f"zip: {archive} {entry} is not the piece recorded")
 
     # Killed at any point: the catalogue opens and holds whole archives only, each as the
-    # uninterrupted run recorded it; the next run completes it. (Where a piece stands may differ
-    # when a kill cut a file short: the bytes recorded are the same.)
+    # uninterrupted run recorded it; the next run completes it, each piece where that run put it
+    # (a piece is written whole under its name or not at all).
     reference = os.path.join(WORK, "j1.db")
     whole = {}
     for row in sql(reference, "SELECT a.path, group_concat(p.kind || p.sha256 || p.entry || p.offset, ' ') FROM archives a "
                               "JOIN pieces p ON p.archive = a.id GROUP BY a.id"):
         whole[row[0]] = sorted(row[1].split())
     content = ("SELECT a.path, a.sha256, a.vendor, a.name, a.version, p.kind, p.sha256, p.size, p.entry, p.offset, "
-               "p.flags FROM archives a JOIN pieces p ON p.archive = a.id ORDER BY 1, 9, 10, 6, 7")
+               "p.flags, p.path FROM archives a JOIN pieces p ON p.archive = a.id ORDER BY 1, 9, 10, 6, 7")
+    # Each piece's path within its rip's folder.
+    within = lambda db, folder: [r[:-1] + [os.path.relpath(r[-1], folder)] for r in sql(db, content)]
     kdb, kout = os.path.join(WORK, "killed.db"), os.path.join(WORK, "killed")
     for delay in kill_delays(coll):
         run = subprocess.Popen(tool("rip", "--exact", "-k", "all", "-q", "-j", "2", "-o", kout, "--catalogue", kdb, coll),
@@ -278,7 +280,8 @@ def main():
                             "LEFT JOIN pieces p ON p.archive = a.id GROUP BY a.id"):
             check(sorted((row[1] or "").split()) == whole.get(row[0]), f"killed after {delay} s: {row[0]} is not whole")
     rip("-j", "2", "-o", kout, "--catalogue", kdb, coll)
-    check(sql(kdb, content) == sql(reference, content), "killed: the next run did not complete the catalogue")
+    check(within(kdb, kout) == within(reference, os.path.join(WORK, "j1")),
+          "killed: the next run did not complete the catalogue as one run makes it")
     for path, digest in sql(kdb, "SELECT path, sha256 FROM pieces"):
         check(os.path.isfile(path) and sha(path) == digest, f"killed: {path} is not the piece recorded")
 
