@@ -55,6 +55,7 @@ void TSha256::Block(const std::uint8_t* Data) {
 }
 
 void TSha256::Update(const void* Data, std::size_t Size) {
+  if (Size == 0) return;  // Data may then be null, which memcpy does not take
   auto p = static_cast<const std::uint8_t*>(Data);
   FLength += Size;
   if (FFill > 0) {
