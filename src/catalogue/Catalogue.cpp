@@ -13,7 +13,38 @@ TCatalogue::TCatalogue(const std::string& FileName) : FDb(std::make_unique<TData
   MigrateSchema(*FDb);
 }
 
-TCatalogue::~TCatalogue() = default;
+TCatalogue::~TCatalogue() {
+  try {
+    Commit();
+  } catch (const ESqlite&) {  // what was not committed is ripped again by the next run
+  }
+}
+
+template <typename F> void TCatalogue::InBatch(F Change) {
+  // One commit for many archives spares rewriting the same index pages for each.
+  if (!FBatch) {
+    FBatch = std::make_unique<TTransaction>(*FDb);
+    FBatchBegan = std::chrono::steady_clock::now();
+  }
+  FDb->Exec("SAVEPOINT archive");
+  try {
+    Change();
+    FDb->Exec("RELEASE archive");
+  } catch (...) {
+    try {
+      FDb->Exec("ROLLBACK TO archive; RELEASE archive");  // the batch's other archives stay
+    } catch (const ESqlite&) {
+    }
+    throw;
+  }
+  if (std::chrono::steady_clock::now() - FBatchBegan >= std::chrono::milliseconds(200)) Commit();
+}
+
+void TCatalogue::Commit() {
+  if (!FBatch) return;
+  const std::unique_ptr<TTransaction> batch = std::move(FBatch);
+  batch->Commit();
+}
 
 std::optional<std::int64_t> TCatalogue::FindUnchanged(const TArchiveFile& File, const std::string& Options) {
   TQuery q(*FDb, "SELECT id FROM archives WHERE path = ?1 AND size = ?2 AND mtime = ?3 AND options = ?4");
@@ -35,57 +66,57 @@ std::optional<TCataloguedArchive> TCatalogue::FindByContent(const std::string& S
 }
 
 void TCatalogue::Moved(std::int64_t Id, const TArchiveFile& File) {
-  TTransaction transaction(*FDb);
-  TQuery(*FDb, "DELETE FROM archives WHERE path = ?1 AND id <> ?2")->Bind(1, File.Path).Bind(2, Id).Run();
-  TQuery(*FDb, "UPDATE archives SET path = ?1, size = ?2, mtime = ?3 WHERE id = ?4")
-      ->Bind(1, File.Path).Bind(2, File.Size).Bind(3, File.Time).Bind(4, Id).Run();
-  transaction.Commit();
+  InBatch([&] {
+    TQuery(*FDb, "DELETE FROM archives WHERE path = ?1 AND id <> ?2")->Bind(1, File.Path).Bind(2, Id).Run();
+    TQuery(*FDb, "UPDATE archives SET path = ?1, size = ?2, mtime = ?3 WHERE id = ?4")
+        ->Bind(1, File.Path).Bind(2, File.Size).Bind(3, File.Time).Bind(4, Id).Run();
+  });
 }
 
 std::optional<TFirstCopy> TCatalogue::FirstCopy(const std::string& Sha256, const std::string& ArchivePath) {
   TQuery q(*FDb,
-               "SELECT p.id, p.path FROM pieces p JOIN archives a ON a.id = p.archive "
-               "WHERE p.sha256 = ?1 AND p.first_copy IS NULL AND a.path <> ?2 AND a.output_archive = '' "
-               "ORDER BY p.id LIMIT 1");
+           "SELECT p.id, p.path FROM pieces p JOIN archives a ON a.id = p.archive "
+           "WHERE p.sha256 = ?1 AND p.first_copy IS NULL AND a.path <> ?2 AND a.output_archive = '' "
+           "ORDER BY p.id LIMIT 1");
   q->Bind(1, Sha256).Bind(2, ArchivePath);
   if (!q->Step()) return std::nullopt;
   return TFirstCopy{q->Int(0), q->Text(1)};
 }
 
 void TCatalogue::Record(TArchiveRow& A) {
-  TTransaction transaction(*FDb);
-  TQuery(*FDb,
-             "INSERT INTO archives (path, size, mtime, sha256, vendor, name, version, base_name, options, program, "
-             "ripped_at, output_archive, scan, output_mode, output_folder) "
-             "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
-      ->Bind(1, A.File.Path).Bind(2, A.File.Size).Bind(3, A.File.Time).Bind(4, A.Sha256).Bind(5, A.Vendor)
-      .Bind(6, A.Name).Bind(7, A.Version).Bind(8, A.BaseName).Bind(9, A.Options).Bind(10, A.Program)
-      .Bind(11, A.RippedAt).Bind(12, A.OutputArchive).Bind(13, A.Scan).Bind(14, A.OutputMode)
-      .Bind(15, A.OutputFolder).Run();
-  A.Id = FDb->LastInsertId();
-  TQuery fault(*FDb, "INSERT INTO faults (archive, entry, fault, detail) VALUES (?1, ?2, ?3, ?4)");
-  for (const TFaultRow& f : A.Faults) fault->Bind(1, A.Id).Bind(2, f.Entry).Bind(3, f.Fault).Bind(4, f.Detail).Run();
-  TQuery piece(*FDb,
-                   "INSERT INTO pieces (archive, kind, sha256, size, entry, offset, width, height, duration_ms, path, "
-                   "flags, first_copy) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
-  for (TPieceRow& p : A.Pieces) {
-    piece->Bind(1, A.Id).Bind(2, p.Kind).Bind(3, p.Sha256).Bind(4, p.Size).Bind(5, p.Entry).Bind(6, p.Offset)
-        .Bind(7, p.Width).Bind(8, p.Height).Bind(9, p.DurationMs).Bind(10, p.Path).Bind(11, p.Flags)
-        .Bind(12, p.FirstCopy).Run();
-    p.Id = FDb->LastInsertId();
-  }
-  // The pieces that shared the old records' bytes share the new ones'; then the old records go.
-  TQuery old(*FDb, "SELECT id FROM archives WHERE path = ?1 AND id <> ?2");
-  if (old->Bind(1, A.File.Path).Bind(2, A.Id).Step()) {
-    old->Reset();
+  InBatch([&] {
     TQuery(*FDb,
-               "UPDATE pieces SET first_copy = (SELECT n.id FROM pieces n WHERE n.archive = ?1 AND n.sha256 = "
-               "pieces.sha256 AND n.first_copy IS NULL ORDER BY n.id LIMIT 1) WHERE first_copy IN (SELECT o.id FROM "
-               "pieces o JOIN archives a ON a.id = o.archive WHERE a.path = ?2 AND a.id <> ?1)")
-        ->Bind(1, A.Id).Bind(2, A.File.Path).Run();
-    TQuery(*FDb, "DELETE FROM archives WHERE path = ?1 AND id <> ?2")->Bind(1, A.File.Path).Bind(2, A.Id).Run();
-  }
-  transaction.Commit();
+           "INSERT INTO archives (path, size, mtime, sha256, vendor, name, version, base_name, options, program, "
+           "ripped_at, output_archive, scan, output_mode, output_folder) "
+           "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)")
+        ->Bind(1, A.File.Path).Bind(2, A.File.Size).Bind(3, A.File.Time).Bind(4, A.Sha256).Bind(5, A.Vendor)
+        .Bind(6, A.Name).Bind(7, A.Version).Bind(8, A.BaseName).Bind(9, A.Options).Bind(10, A.Program)
+        .Bind(11, A.RippedAt).Bind(12, A.OutputArchive).Bind(13, A.Scan).Bind(14, A.OutputMode)
+        .Bind(15, A.OutputFolder).Run();
+    A.Id = FDb->LastInsertId();
+    TQuery fault(*FDb, "INSERT INTO faults (archive, entry, fault, detail) VALUES (?1, ?2, ?3, ?4)");
+    for (const TFaultRow& f : A.Faults) fault->Bind(1, A.Id).Bind(2, f.Entry).Bind(3, f.Fault).Bind(4, f.Detail).Run();
+    TQuery piece(*FDb,
+                 "INSERT INTO pieces (archive, kind, sha256, size, entry, offset, width, height, duration_ms, path, "
+                 "flags, first_copy) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+    for (TPieceRow& p : A.Pieces) {
+      piece->Bind(1, A.Id).Bind(2, p.Kind).Bind(3, p.Sha256).Bind(4, p.Size).Bind(5, p.Entry).Bind(6, p.Offset)
+          .Bind(7, p.Width).Bind(8, p.Height).Bind(9, p.DurationMs).Bind(10, p.Path).Bind(11, p.Flags)
+          .Bind(12, p.FirstCopy).Run();
+      p.Id = FDb->LastInsertId();
+    }
+    // The pieces that shared the old records' bytes share the new ones'; then the old records go.
+    TQuery old(*FDb, "SELECT id FROM archives WHERE path = ?1 AND id <> ?2");
+    if (old->Bind(1, A.File.Path).Bind(2, A.Id).Step()) {
+      old->Reset();
+      TQuery(*FDb,
+             "UPDATE pieces SET first_copy = (SELECT n.id FROM pieces n WHERE n.archive = ?1 AND n.sha256 = "
+             "pieces.sha256 AND n.first_copy IS NULL ORDER BY n.id LIMIT 1) WHERE first_copy IN (SELECT o.id FROM "
+             "pieces o JOIN archives a ON a.id = o.archive WHERE a.path = ?2 AND a.id <> ?1)")
+          ->Bind(1, A.Id).Bind(2, A.File.Path).Run();
+      TQuery(*FDb, "DELETE FROM archives WHERE path = ?1 AND id <> ?2")->Bind(1, A.File.Path).Bind(2, A.Id).Run();
+    }
+  });
 }
 
 #define ArchiveColumns                                                                                            \

@@ -2,6 +2,7 @@
 // The catalogue of a collection: every archive ripped, with the options it was ripped with, and
 // every piece it gave, in an SQLite database. One archive's records are written in one
 // transaction, so that a catalogue holds whole archives only, whenever the run stops.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +12,7 @@
 namespace catalogue {
 
 class TDatabase;
+class TTransaction;
 
 struct TArchiveFile {
   std::string Path;  // as the system gives it, absolute
@@ -79,14 +81,22 @@ public:
   void Moved(std::int64_t Id, const TArchiveFile& File);
   // The first copy of these bytes that another archive than the one at ArchivePath holds.
   std::optional<TFirstCopy> FirstCopy(const std::string& Sha256, const std::string& ArchivePath);
-  // Replaces what was catalogued at the archive's path with it, in one transaction; the pieces
+  // Replaces what was catalogued at the archive's path with it, whole or not at all; the pieces
   // that shared the old records' bytes share the new ones'. Gives the rows their ids.
+  // Records (and moves) are committed together, those of a fifth of a second at a time, then at
+  // Commit or when the catalogue closes: a run stopped at any point leaves whole archives.
   void Record(TArchiveRow& Archive);
+  void Commit();
   // Every archive with its faults and pieces, in path order; or only the one of that id.
   std::vector<TArchiveRow> Archives(std::optional<std::int64_t> Only = std::nullopt);
 
 private:
+  // Runs Change as one archive's whole change within the batch, which it opens when none is.
+  template <typename F> void InBatch(F Change);
+
   std::unique_ptr<TDatabase> FDb;
+  std::unique_ptr<TTransaction> FBatch;  // what is recorded and not yet committed
+  std::chrono::steady_clock::time_point FBatchBegan;
 };
 
 }  // namespace catalogue
