@@ -20,12 +20,17 @@ TCatalogue::~TCatalogue() {
   }
 }
 
-template <typename F> void TCatalogue::InBatch(F Change) {
+void TCatalogue::OpenBatch() {
   // One commit for many archives spares rewriting the same index pages for each.
+  if (FBatch && std::chrono::steady_clock::now() - FBatchBegan >= std::chrono::milliseconds(200)) Commit();
   if (!FBatch) {
     FBatch = std::make_unique<TTransaction>(*FDb);
     FBatchBegan = std::chrono::steady_clock::now();
   }
+}
+
+template <typename F> void TCatalogue::InBatch(F Change) {
+  OpenBatch();
   FDb->Exec("SAVEPOINT archive");
   try {
     Change();
@@ -47,6 +52,8 @@ void TCatalogue::Commit() {
 }
 
 std::optional<std::int64_t> TCatalogue::FindUnchanged(const TArchiveFile& File, const std::string& Options) {
+  // The lookups of the archives that follow share a transaction: one each costs more than they do.
+  OpenBatch();
   TQuery q(*FDb, "SELECT id FROM archives WHERE path = ?1 AND size = ?2 AND mtime = ?3 AND options = ?4");
   q->Bind(1, File.Path).Bind(2, File.Size).Bind(3, File.Time).Bind(4, Options);
   if (!q->Step()) return std::nullopt;

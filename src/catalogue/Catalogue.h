@@ -91,6 +91,8 @@ public:
   std::vector<TArchiveRow> Archives(std::optional<std::int64_t> Only = std::nullopt);
 
 private:
+  // Opens the batch when none is, after committing one that is old enough.
+  void OpenBatch();
   // Runs Change as one archive's whole change within the batch, which it opens when none is.
   template <typename F> void InBatch(F Change);
 
