@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "render/Amr.h"
+#include "render/Mp3.h"
 #include "render/Ott.h"
 #include "render/Smaf.h"
 #include "render/SoundFile.h"
@@ -73,8 +74,8 @@ TPcm TCodecs::Decode(ripper::TMediaKind Kind, const std::uint8_t* Data, std::siz
     case ripper::mkAmr: return DecodeAmr(Data, Size, Reason);
     case ripper::mkWav:
     case ripper::mkAu:
-    case ripper::mkMp3:
     case ripper::mkOgg: return DecodeSoundFile(Data, Size, Reason);
+    case ripper::mkMp3: return DecodeMp3(Data, Size, Reason);
     case ripper::mkMmf: return PlaySmaf(Data, Size, Reason, Limits);
     case ripper::mkOtt: {
       const std::vector<std::uint8_t> midi = OttToMidi(Data, Size, Reason);

@@ -9,7 +9,7 @@
 namespace render {
 
 // WAV of any encoding libsndfile knows (PCM, IMA and MS ADPCM, A-law, mu-law, GSM), Sun audio,
-// MP3 and Ogg. Reason says why nothing came out.
+// MP3 (where it is built with MPEG) and Ogg. Reason says why nothing came out.
 TPcm DecodeSoundFile(const std::uint8_t* Data, std::size_t Size, std::string& Reason);
 
 // Ogg Vorbis at Quality (0 lowest to 1 highest); empty when the encoder refuses the sound.

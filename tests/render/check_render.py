@@ -96,7 +96,7 @@ def main():
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
     files = []
-    for maker in (sounds.wav_files, sounds.au_files, sounds.amr_files, sounds.midi_files, sounds.mmf_files,
+    for maker in (sounds.wav_files, sounds.au_files, sounds.mp3_files, sounds.amr_files, sounds.midi_files, sounds.mmf_files,
                   sounds.ogg_files, wav_encodings, midi_with_tempo_changes, ott_files):
         files += [(k, p) for k, p, notes in maker(sources) if "unchecked" not in notes]
     wrapper = [args.run] if args.run else []
@@ -108,6 +108,9 @@ def main():
         decoded, seconds, slices, top, reason = (line.split("\t") + [""])[:5]
         if kind in ("midi", "ott") and args.without_synth:
             check(decoded == "0" and reason == "not decoded by this build", f"{name}: {decoded} ({reason})")
+            continue
+        if kind == "mp3" and windows:  # its libsndfile is built without MPEG
+            check(decoded == "0" and reason, f"{name}: {decoded} ({reason})")
             continue
         if decoded != "1":
             check(False, f"{name}: not decoded ({reason})")
