@@ -21,6 +21,10 @@ import zlib
 TOOL = None
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 IS_ROOT = os.geteuid() == 0
+# strace stops the tool as it names its fifth piece: a rip caught in the middle at the same point
+# however loaded the machine is, where watching for files to appear may miss the moment.
+STOP_AT_FIFTH_NAME = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat2",
+                      "-e", "inject=renameat2:signal=SIGSTOP:when=5"]
 
 
 def png(seed, size=16):
@@ -164,6 +168,17 @@ class ReadOnlyInput(InFolder):
         self.assertEqual(os.listdir("ripped/Acme - Game - 1.0/Png's"), ["Acme - Game - 1.0 - File 01.png"])
 
 
+def thread_states(pid):
+    states = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        try:
+            with open(f"/proc/{pid}/task/{task}/stat") as f:
+                states.append(f.read().rsplit(")", 1)[1].split()[0])
+        except FileNotFoundError:  # a thread that ended meanwhile
+            pass
+    return states
+
+
 class EndedEarly(InFolder):
     """However a run ends, no piece or archive stands under its final name unless it is whole,
     and a re-run completes the rip."""
@@ -172,10 +187,23 @@ class EndedEarly(InFolder):
     def start(self, *args):
         return subprocess.Popen([TOOL, "rip", "-q"] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
-    def wait_for_pieces(self, proc, folder, at_least):
-        while proc.poll() is None and len(glob.glob(os.path.join(folder, "*.png"))) < at_least:
+    def start_stopped_midway(self, *args, prefix=(), env=None):
+        """The rip under strace, and the tool's process id once it stands stopped with four pieces
+        named and the rest to come."""
+        proc = subprocess.Popen(STOP_AT_FIFTH_NAME + list(prefix) + [TOOL, "rip", "-q"] + list(args),
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        children = f"/proc/{proc.pid}/task/{proc.pid}/children"
+        tool = None
+        # A stop of the whole process shows in the threads that strace does not trace (it follows
+        # only the first): the rip has its interrupt watcher.
+        while proc.poll() is None and (tool is None or "T" not in thread_states(tool)):
+            if tool is None:
+                with open(children) as f:
+                    ids = f.read().split()
+                tool = int(ids[0]) if ids else None
             time.sleep(0.01)
-        self.assertIsNone(proc.poll(), "the rip ended before it could be stopped")
+        self.assertIsNone(proc.poll(), "the rip ended before it was stopped")
+        return proc, tool
 
     def rerun_completes(self, source, out):
         status, _, err = run("rip", "-q", "-o", out, source)
@@ -187,11 +215,11 @@ class EndedEarly(InFolder):
         for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGKILL):
             with self.subTest(signal=sig.name):
                 out = f"out-{sig.name}"
-                proc = self.start("-o", out, source)
-                self.wait_for_pieces(proc, os.path.join(out, PIECES), 5)
-                proc.send_signal(sig)
+                proc, tool = self.start_stopped_midway("-o", out, source)
+                os.kill(tool, sig)
+                os.kill(tool, signal.SIGCONT)
                 proc.communicate(timeout=60)
-                self.assertEqual(proc.returncode, -sig)
+                self.assertEqual(proc.returncode, -sig)  # strace ends as the tool did
                 folder = os.path.join(out, PIECES)
                 self.assertLess(check_whole(self, folder, source), self.COUNT)
                 if sig != signal.SIGKILL:
@@ -226,9 +254,11 @@ class EndedEarly(InFolder):
         for f in (os.path.dirname(folder), folder):
             os.chmod(f, 0o777)
         as_other = NOBODY if IS_ROOT else []  # root may write anywhere
-        proc = subprocess.Popen(as_other + [TOOL, "rip", "-q", "-o", "out", source], stderr=subprocess.PIPE)
-        self.wait_for_pieces(proc, folder, 5)
+        # The leak check at the end cannot stop the threads of a process that strace traces.
+        asan = os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0"
+        proc, tool = self.start_stopped_midway("-o", "out", source, prefix=as_other, env=dict(os.environ, ASAN_OPTIONS=asan))
         os.chmod(folder, 0o555)
+        os.kill(tool, signal.SIGCONT)
         _, err = proc.communicate(timeout=120)
         self.assertEqual(proc.returncode, 1)
         self.assertIn("Permission denied", err.decode())
