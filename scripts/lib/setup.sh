@@ -2,11 +2,12 @@
 # and scripts/fuzz.
 # As root it installs with apt-get; otherwise it names the packages and stops.
 
+# strace stops the tool at a chosen moment in the tests of runs that end early.
 voxlet_native_packages=(cmake make g++ pkg-config zlib1g-dev libbz2-dev liblzma-dev libgtest-dev googletest
                         libfluidsynth-dev fluid-soundfont-gm libopencore-amrnb-dev libopencore-amrwb-dev libsndfile1-dev
                         libmpg123-dev
                         libbenchmark-dev libcli11-dev libsqlite3-dev sqlite3 zip unzip python3 fastjar p7zip-full
-                        libarchive-tools)
+                        libarchive-tools strace)
 # dpkg-dev unpacks the Debian sources of the libraries built for Windows; tcl generates SQLite's
 # sqlite3.c from its source tree.
 voxlet_windows_packages=(g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686

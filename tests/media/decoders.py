@@ -6,6 +6,8 @@ Python's mido for MIDI (ffmpeg has no MIDI demuxer).
 check(kind, path) gives None when the file decodes, else what the decoder said.
 """
 import io
+import resource
+import signal
 import struct
 import subprocess
 import zlib
@@ -17,6 +19,7 @@ from sounds import smaf_crc  # the same CRC that made the files
 IMAGE_FORMATS = {"png": "PNG", "jpg": "JPEG", "gif": "GIF", "bmp": "BMP"}
 # The demuxer each sound kind is read with, named so that a file of another format fails.
 FFMPEG_FORMATS = {"wav": "wav", "mp3": "mp3", "ogg": "ogg", "au": "au", "mmf": "mmf"}
+SOX_CPU_SECONDS = 30
 
 
 def mended_crcs(data):
@@ -71,11 +74,15 @@ def midi_tracks_only(data):
     return out + data[at:]
 
 
+def limit_cpu():
+    resource.setrlimit(resource.RLIMIT_CPU, (SOX_CPU_SECONDS, SOX_CPU_SECONDS + 1))
+
+
 def sox_decode(fmt, path):
-    # sox loops on some broken AMR frames instead of failing: a decode that takes this long is one.
-    try:
-        res = subprocess.run(["sox", "-V2", "-t", fmt, path, "-n"], capture_output=True, text=True, timeout=30)
-    except subprocess.TimeoutExpired:
+    # sox loops on some broken AMR frames instead of failing: a decode that uses this much processor
+    # time is one. Its own time, not the clock's, so that a loaded machine does not look like a loop.
+    res = subprocess.run(["sox", "-V2", "-t", fmt, path, "-n"], capture_output=True, text=True, preexec_fn=limit_cpu)
+    if res.returncode in (-signal.SIGXCPU, -signal.SIGKILL):  # at the limit, then past it
         return f"sox -t {fmt}: no end of decoding"
     if res.returncode != 0 or res.stderr.strip():
         return f"sox -t {fmt}: " + (res.stderr.strip().splitlines() or [f"exit {res.returncode}"])[-1]
