@@ -168,14 +168,28 @@ class ReadOnlyInput(InFolder):
         self.assertEqual(os.listdir("ripped/Acme - Game - 1.0/Png's"), ["Acme - Game - 1.0 - File 01.png"])
 
 
+def traced_tool(tracer):
+    """The process id of the tool that strace runs, once it runs it; strace first forks probes of
+    its own."""
+    with open(f"/proc/{tracer}/task/{tracer}/children") as f:
+        for pid in f.read().split():
+            try:
+                with open(f"/proc/{pid}/cmdline", "rb") as c:
+                    if c.read().split(b"\0")[0] == os.fsencode(TOOL):
+                        return int(pid)
+            except OSError:  # a probe that ended meanwhile
+                pass
+    return None
+
+
 def thread_states(pid):
     states = []
-    for task in os.listdir(f"/proc/{pid}/task"):
-        try:
+    try:
+        for task in os.listdir(f"/proc/{pid}/task"):
             with open(f"/proc/{pid}/task/{task}/stat") as f:
                 states.append(f.read().rsplit(")", 1)[1].split()[0])
-        except FileNotFoundError:  # a thread that ended meanwhile
-            pass
+    except OSError:  # the tool, or one of its threads, ended meanwhile: the caller looks again
+        pass
     return states
 
 
@@ -188,21 +202,18 @@ class EndedEarly(InFolder):
         return subprocess.Popen([TOOL, "rip", "-q"] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def start_stopped_midway(self, *args, prefix=(), env=None):
-        """The rip under strace, and the tool's process id once it stands stopped with four pieces
-        named and the rest to come."""
+        """The rip under strace, and the tool's process id once it stands stopped as it names its
+        fifth piece, with the rest to come."""
         proc = subprocess.Popen(STOP_AT_FIFTH_NAME + list(prefix) + [TOOL, "rip", "-q"] + list(args),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
-        children = f"/proc/{proc.pid}/task/{proc.pid}/children"
         tool = None
         # A stop of the whole process shows in the threads that strace does not trace (it follows
         # only the first): the rip has its interrupt watcher.
         while proc.poll() is None and (tool is None or "T" not in thread_states(tool)):
-            if tool is None:
-                with open(children) as f:
-                    ids = f.read().split()
-                tool = int(ids[0]) if ids else None
+            tool = tool or traced_tool(proc.pid)
             time.sleep(0.01)
-        self.assertIsNone(proc.poll(), "the rip ended before it was stopped")
+        if proc.poll() is not None:
+            self.fail(f"the rip ended before it was stopped: {proc.returncode} {proc.communicate()}")
         return proc, tool
 
     def rerun_completes(self, source, out):
