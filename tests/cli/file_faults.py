@@ -21,10 +21,11 @@ import zlib
 TOOL = None
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 IS_ROOT = os.geteuid() == 0
-# strace stops the tool as it names its fifth piece: a rip caught in the middle at the same point
-# however loaded the machine is, where watching for files to appear may miss the moment.
-STOP_AT_FIFTH_NAME = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat2",
-                      "-e", "inject=renameat2:signal=SIGSTOP:when=5"]
+# strace stops the tool as it names its fifth piece (a link to a file made without a name, or a
+# rename where the system cannot make one): a rip caught in the middle at the same point however
+# loaded the machine is, where watching for files to appear may miss the moment.
+STOP_AT_FIFTH_NAME = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat2,linkat",
+                      "-e", "inject=renameat2,linkat:signal=SIGSTOP:when=5"]
 
 
 def png(seed, size=16):
