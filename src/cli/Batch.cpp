@@ -8,6 +8,7 @@
 #include <ostream>
 #include <thread>
 
+#include "cli/Committer.h"
 #include "cli/Counted.h"
 #include "cli/Gallery.h"
 #include "cli/Inputs.h"
@@ -23,6 +24,7 @@
 #include "rtl/Paths.h"
 #include "rtl/Text.h"
 #include "rtl/WholeFile.h"
+#include "ripper/DiskOutput.h"
 #include "ripper/RipRun.h"
 #include "zip/LumZip.h"
 
@@ -131,8 +133,15 @@ std::vector<std::vector<size_t>> Groups(const std::vector<TJob>& Jobs, const TRi
   return groups;
 }
 
+// Only a whole rip is catalogued: another run completes the rest.
+void Record(TJob& Job, TBatchCatalogue* Catalogue) {
+  TJobResult& r = *Job.Result;
+  if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Summary, r.Shared);
+}
+
+// A rip into folders hands its pieces over unnamed (Unsynced), to be named by CommitJob.
 void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue* Catalogue,
-            rtl::TPendingFiles& Pending) {
+            rtl::TPendingFiles& Pending, std::unique_ptr<ripper::TDiskOutput>& Unsynced) {
   if (!Job.Result) Job.Result = std::make_unique<TJobResult>();
   TJobResult& r = *Job.Result;
   if (!Job.Error.empty()) return;
@@ -176,10 +185,21 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
     request.WholeFiles = true;
     request.Pending = &Pending;
     request.Utf8Names = true;  // the tool's text is UTF-8 on every system
+    request.Unsynced = &Unsynced;
     ripper::RipRun(request, engine, frontEnd, &r.Summary);
     if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
-    // Only a whole rip is catalogued: another run completes the rest.
-    else if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Summary, r.Shared);
+    else if (!Unsynced) Record(Job, Catalogue);
+  } catch (const std::exception& e) {
+    Job.Error = ErrorText(e);
+  }
+}
+
+// Names the pieces of a job that RunJob handed over, once they are on the disk: only then is
+// it catalogued and reported.
+void CommitJob(TJob& Job, ripper::TDiskOutput& Output, TBatchCatalogue* Catalogue) {
+  try {
+    ripper::CommitRun(Output, Job.Result->Summary);
+    Record(Job, Catalogue);
   } catch (const std::exception& e) {
     Job.Error = ErrorText(e);
   }
@@ -356,18 +376,33 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
           << "\x1b[K";
     Err << std::flush;
   };
-  const auto worker = [&] {
-    for (size_t g; (g = next++) < groups.size();)
-      for (size_t i : groups[g]) {
-        RunJob(jobs[i], O, intoFolder, Catalogue, pending);
-        finish(i);
-      }
-  };
-  const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(groups.size())));
-  std::vector<std::thread> pool;
-  for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
-  worker();
-  for (auto& t : pool) t.join();
+  {
+    // A rip into folders is reported once its pieces are named; one whose folder the next rip
+    // shares is named first, for the next one to number on past and find present.
+    TCommitter committer([&](size_t I, ripper::TDiskOutput& Output) {
+      CommitJob(jobs[I], Output, Catalogue);
+      finish(I);
+    });
+    const auto worker = [&] {
+      for (size_t g; (g = next++) < groups.size();)
+        for (size_t k = 0; k < groups[g].size(); ++k) {
+          const size_t i = groups[g][k];
+          std::unique_ptr<ripper::TDiskOutput> output;
+          RunJob(jobs[i], O, intoFolder, Catalogue, pending, output);
+          if (!output) {
+            finish(i);
+            continue;
+          }
+          committer.Hand(i, std::move(output));
+          if (k + 1 < groups[g].size()) committer.Wait();
+        }
+    };
+    const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(groups.size())));
+    std::vector<std::thread> pool;
+    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
+    worker();
+    for (auto& t : pool) t.join();
+  }
   if (Progress && !jobs.empty()) Err << "\r\x1b[K" << std::flush;
 
   if (O.Gallery) {

@@ -172,6 +172,13 @@ void TDiskOutput::Commit() {
   FBatch->Clear();
 }
 
+void TDiskOutput::PutOnDisk(const std::vector<TDiskOutput*>& Outputs) {
+  std::vector<rtl::TWholeBatch*> batches;
+  for (TDiskOutput* output : Outputs)
+    if (output->FBatch) batches.push_back(output->FBatch.get());
+  rtl::TWholeBatch::PutOnDisk(batches);
+}
+
 std::string TDiskOutput::FileName(TMediaKind Kind, int Number) const {
   return PieceNames(FMode, FSourcePath, FThisFolder, FBase, Kind, Number).File;
 }

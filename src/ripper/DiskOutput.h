@@ -35,6 +35,11 @@ public:
   // Puts the pieces not yet on the disk there and under their names. Written holds the names
   // planned for them until then; afterwards only the names they have, as when this fails.
   void Commit();
+  // The part of Commit that costs: puts the pieces of every output given on the disk, with one
+  // sync of each file system for them all, so that their commits only name them.
+  static void PutOnDisk(const std::vector<TDiskOutput*>& Outputs);
+  // The pieces waiting for the commit.
+  std::size_t Unnamed() const noexcept { return FUnnamed.size(); }
   // Each planned name of Written that the pieces did not get in the end: the name given instead
   // (when another writer took the planned one meanwhile), or empty for a piece lost to a failure.
   const std::vector<std::pair<std::string, std::string>>& Renamed() const noexcept { return FRenamed; }

@@ -72,6 +72,13 @@ void FollowNames(std::vector<TPieceRecord>& Records, const TDiskOutput& Disk) {
   });
 }
 
+// The summary's names are the ones the pieces have on the disk.
+void TakeNames(TRipSummary& Summary, const TDiskOutput& Disk) {
+  FollowNames(Summary.Records, Disk);
+  Summary.Written = Disk.Written();
+  Summary.Present = Disk.Present();
+}
+
 int PutPieces(TWalk& W, rtl::TMemoryStream& Bytes, const TSourcePart& Part, TMediaKind Kind, const TPieceList& Pieces) {
   for (size_t i = 0; i < Pieces.size(); ++i) {
     if (W.Room(Kind) == 0) {
@@ -384,6 +391,16 @@ TKindCounts RipEntries(zip::TLumZip& Engine, TKindSet Kinds, TPieceOutput& Outpu
   return walk.Count;
 }
 
+void CommitRun(TDiskOutput& Output, TRipSummary& Summary) {
+  try {
+    Output.Commit();
+  } catch (...) {
+    TakeNames(Summary, Output);
+    throw;
+  }
+  TakeNames(Summary, Output);
+}
+
 void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd, TRipSummary* Summary) {
   TRipSummary local;
   TRipSummary& summary = Summary ? *Summary : local;
@@ -428,23 +445,27 @@ void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& Fron
     summary.Rejected = counts.Rejected;
     summary.Truncated = counts.Truncated;
     summary.Candidates = counts.Candidates;
-    if (diskOutput) diskOutput->Commit();
+    if (diskOutput && !Request.Unsynced) diskOutput->Commit();
   } catch (...) {
     if (!toZip) {  // what was written stays, and is reported
       try {
         diskOutput->Commit();
       } catch (...) {  // the first failure is the one reported
       }
-      FollowNames(summary.Records, *diskOutput);
-      summary.Written = output.Written();
-      summary.Present = output.Present();
+      TakeNames(summary, *diskOutput);
     }
     throw;
   }
-  if (diskOutput) FollowNames(summary.Records, *diskOutput);
-  summary.Written = output.Written();
-  summary.Present = output.Present();
   Engine.Close();
+  if (diskOutput && Request.Unsynced) {
+    *Request.Unsynced = std::move(diskOutput);
+    return;
+  }
+  if (diskOutput) TakeNames(summary, *diskOutput);
+  else {
+    summary.Written = output.Written();
+    summary.Present = output.Present();
+  }
   if (toZip) {
     zipOutput->Save(target);
     summary.Archive = target;

@@ -3,6 +3,7 @@
 // source archive scanned for the chosen kinds, and every piece written to the chosen output.
 // The run touches no window; it asks its front end for the two things only a user can answer.
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ struct TExtractCheck;
 
 namespace ripper {
 
+class TDiskOutput;
 class TPieceCopier;
 
 struct TRipRequest {
@@ -55,6 +57,10 @@ struct TRipRequest {
   rtl::TPendingFiles* Pending = nullptr;
   // The naming strings are UTF-8: the entries of a new archive are marked so.
   bool Utf8Names = false;
+  // When given, a rip of whole files into folders that ends well leaves its pieces unnamed and
+  // hands its output over here: the caller puts them on the disk, with other runs' (see
+  // TDiskOutput::PutOnDisk), then names them with CommitRun.
+  std::unique_ptr<TDiskOutput>* Unsynced = nullptr;
 };
 
 class TRipFrontEnd {
@@ -128,6 +134,9 @@ class TPieceOutput;
 
 // Errors leave the run as exceptions; what was written until then stays.
 void RipRun(const TRipRequest& Request, zip::TLumZip& Engine, TRipFrontEnd& FrontEnd, TRipSummary* Summary = nullptr);
+// Names the pieces of a run whose output was handed over, and gives its summary the names they
+// got. Errors as RipRun's: the pieces named until then stay in the summary.
+void CommitRun(TDiskOutput& Output, TRipSummary& Summary);
 
 // The scan of an open archive: every entry in directory order, every kind of the set in kind
 // order, every piece handed to Output. The signature scan knows only the signature kinds. The

@@ -148,29 +148,33 @@ void TWholeBatch::Add(TWholeFile& File) {
   File.FFile.reset();
   File.FCommitted = true;  // the batch has it now
   FFiles.push_back(std::move(file));
+  FOnDisk = false;
 }
 
-void TWholeBatch::Commit() {
+void TWholeBatch::PutOnDisk(const std::vector<TWholeBatch*>& Batches) {
   std::vector<std::string> paths;
   std::vector<sys::THandle> handles;
-  std::vector<std::size_t> byPath, byHandle;
-  for (std::size_t i = 0; i < FFiles.size(); ++i) {
-    const TFile& file = FFiles[i];
-    if (file.Named) continue;
-    if (file.Unnamed) {
-      handles.push_back(file.Unnamed->Handle());
-      byHandle.push_back(i);
-    } else {
-      paths.push_back(file.Temp);
-      byPath.push_back(i);
+  std::vector<const TFile*> byPath, byHandle;
+  for (const TWholeBatch* batch : Batches) {
+    if (batch->FOnDisk) continue;
+    for (const TFile& file : batch->FFiles) {
+      if (file.Named) continue;
+      if (file.Unnamed) {
+        handles.push_back(file.Unnamed->Handle());
+        byHandle.push_back(&file);
+      } else {
+        paths.push_back(file.Temp);
+        byPath.push_back(&file);
+      }
     }
   }
   std::size_t failed = 0;
-  const auto fail = [this](std::size_t I) {
-    throw EWriteError(msg::SWriteError, {TFileOperation::foWrite, FFiles[I].Target, LastSystemError()});
+  const auto fail = [](const TFile* File) {
+    throw EWriteError(msg::SWriteError, {TFileOperation::foWrite, File->Target, LastSystemError()});
   };
-  if (!PutOnDisk(paths, failed)) fail(byPath[failed]);
+  if (!rtl::PutOnDisk(paths, failed)) fail(byPath[failed]);
   if (!sys::FilesOnDisk(handles, failed)) fail(byHandle[failed]);
+  for (TWholeBatch* batch : Batches) batch->FOnDisk = true;
 }
 
 bool TWholeBatch::Name(std::size_t I, const std::string& Name) {
@@ -200,6 +204,7 @@ void TWholeBatch::Clear() noexcept {
   }
   FFiles.clear();
   FNamed = 0;
+  FOnDisk = false;
 }
 
 }  // namespace rtl

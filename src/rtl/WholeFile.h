@@ -83,7 +83,10 @@ public:
   std::size_t Size() const noexcept { return FFiles.size() - FNamed; }
   // Puts every file on the disk, raising the write error of one that could not be (named as its
   // target was). Then Name(I, ...) for each file I from 0, in the order they were added.
-  void Commit();
+  void Commit() { PutOnDisk({this}); }
+  // Commit for several batches at once, with one sync of each file system for them all. A batch
+  // whose files are all on the disk already costs nothing more.
+  static void PutOnDisk(const std::vector<TWholeBatch*>& Batches);
   // As TWholeFile::CommitNew, for the I-th file added.
   bool Name(std::size_t I, const std::string& Name);
   // Removes the files not named, and starts again empty.
@@ -100,6 +103,7 @@ private:
   TPendingFiles* FPending;
   std::vector<TFile> FFiles;
   std::size_t FNamed = 0;
+  bool FOnDisk = false;  // every file added so far is on the disk
 };
 
 }  // namespace rtl

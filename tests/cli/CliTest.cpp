@@ -218,11 +218,15 @@ namespace {
 class TFlushWatch : public std::stringbuf {
 public:
   explicit TFlushWatch(std::string Folder) : FFolder(std::move(Folder)) {}
-  std::vector<std::pair<std::string, bool>> Flushes;
+  // What was out at each flush, and how many files stood in the folder then.
+  std::vector<std::pair<std::string, std::size_t>> Flushes;
 
 protected:
   int sync() override {
-    Flushes.emplace_back(str(), fs::exists(FFolder));
+    std::size_t files = 0;
+    if (fs::exists(FFolder))
+      for (const auto& e : fs::recursive_directory_iterator(FFolder)) files += e.is_regular_file();
+    Flushes.emplace_back(str(), files);
     return 0;
   }
 
@@ -232,10 +236,11 @@ private:
 
 }  // namespace
 
-// An archive's line is out before the next archive is ripped, not when the whole run ends.
-TEST_F(CliTest, EachArchivesLineComesAsSoonAsItIsDone) {
+// Each archive's line is out by itself, not when the whole run ends, and only once its pieces
+// stand under their names.
+TEST_F(CliTest, EachArchivesLineComesOnceItsPiecesAreNamed) {
   const std::string a = Put("a.jar", Game("Acme", "A", 1)), b = Put("b.jar", Game("Acme", "B", 2));
-  TFlushWatch watch(Path("out/Acme - B - 1.0"));
+  TFlushWatch watch(Path("out/Acme - A - 1.0"));
   std::ostream out(&watch);
   std::ostringstream err;
   const std::vector<std::string> args = {"voxlet-cli", "rip", "--signature", "-j", "1", "-o", Path("out"), a, b};
@@ -243,9 +248,9 @@ TEST_F(CliTest, EachArchivesLineComesAsSoonAsItIsDone) {
   for (const auto& arg : args) argv.push_back(arg.c_str());
   ASSERT_EQ(cli::RunCli(static_cast<int>(argv.size()), argv.data(), out, err), 0) << err.str();
   const std::string first = a + ": 4 pieces (midi 1, png 2, amr 1)\n";
-  ASSERT_FALSE(watch.Flushes.empty());
-  EXPECT_EQ(watch.Flushes.front(), std::make_pair(first, false));
-  EXPECT_EQ(watch.str(), first + b + ": 4 pieces (midi 1, png 2, amr 1)\n");
+  const std::string both = first + b + ": 4 pieces (midi 1, png 2, amr 1)\n";
+  const std::vector<std::pair<std::string, std::size_t>> expected = {{first, 4}, {both, 4}};
+  EXPECT_EQ(watch.Flushes, expected);
 }
 
 TEST_F(CliTest, FailedArchivesAreReportedAndTheOthersStillRipped) {
