@@ -442,6 +442,13 @@ TEST_F(CliTest, ReRunsCompleteARipWithoutDuplicates) {
   for (const auto& [name, bytes] : now) after.insert(bytes);
   EXPECT_EQ(after, before);
 
+  // A copy of the game ripped in the same run, after it, into the same folder, finds its pieces there.
+  const std::string copy = Put("copy.jar", BuildZip(a));
+  r = Cli({"rip", "-o", Path("two"), game, copy});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  EXPECT_EQ(r.Out, game + ": 4 pieces (midi 4)\n" + copy + ": 4 pieces (midi 4), 4 already there\n");
+  EXPECT_EQ(Tree(Path("two")), whole);
+
   // The window's rules number on past what is there (File 01 to 03 and mine.mid).
   const std::string past = file(4) + "\n" + file(5) + "\n" + file(6) + "\n" + file(7) + "\n";
   EXPECT_EQ(listed({"--signature", "-k", "midi"}), past);
