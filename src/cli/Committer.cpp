@@ -12,66 +12,67 @@ constexpr std::size_t ManyPieces = 4096;
 
 }  // namespace
 
-TCommitter::TCommitter(TSettle Settle) : FSettle(std::move(Settle)), FThread([this] { Run(); }) {}
+TCommitter::TCommitter(TSettle Settle) : FSettle(std::move(Settle)), FWatcher([this] { Watch(); }) {}
 
 TCommitter::~TCommitter() {
+  Wait();
   {
     std::lock_guard<std::mutex> lock(FLock);
     FStop = true;
   }
   FChanged.notify_all();
-  FThread.join();
+  FWatcher.join();
 }
 
 void TCommitter::Hand(std::size_t Job, std::unique_ptr<ripper::TDiskOutput> Output) {
-  {
-    std::lock_guard<std::mutex> lock(FLock);
-    FUnnamed += Output->Unnamed();
-    FHeld.push_back({Job, std::move(Output)});
-    ++FHanded;
-  }
-  FChanged.notify_all();
+  std::unique_lock<std::mutex> lock(FLock);
+  if (FHeld.empty()) FFirstHeld = TClock::now();
+  FUnnamed += Output->Unnamed();
+  FHeld.push_back({Job, std::move(Output)});
+  if (FUnnamed >= ManyPieces || TClock::now() - FSynced >= Interval)
+    SettleAll(lock);
+  else
+    FChanged.notify_all();
 }
 
 void TCommitter::Wait() {
   std::unique_lock<std::mutex> lock(FLock);
-  const std::size_t handed = FHanded;
-  if (!FHeld.empty()) FUrgent = true;
-  FChanged.notify_all();
-  FChanged.wait(lock, [&] { return FSettled >= handed; });
+  SettleAll(lock);
+  // A rip handed over earlier may be in another thread's hands.
+  FChanged.wait(lock, [this] { return FSettling == 0; });
 }
 
-void TCommitter::Run() {
+void TCommitter::SettleAll(std::unique_lock<std::mutex>& Lock) {
+  if (FHeld.empty()) return;
+  std::vector<THeld> held = std::move(FHeld);
+  FHeld.clear();
+  FUnnamed = 0;
+  ++FSettling;
+  Lock.unlock();
+  std::vector<ripper::TDiskOutput*> outputs;
+  for (const THeld& h : held) outputs.push_back(h.Output.get());
+  try {
+    ripper::TDiskOutput::PutOnDisk(outputs);
+  } catch (const std::exception&) {  // each rip's commit then syncs its own, and reports its own failure
+  }
+  const TClock::time_point synced = TClock::now();
+  for (THeld& h : held) {
+    FSettle(h.Job, *h.Output);
+    h.Output.reset();  // a piece it could not name goes now
+  }
+  Lock.lock();
+  FSynced = synced;
+  --FSettling;
+  FChanged.notify_all();
+}
+
+void TCommitter::Watch() {
   std::unique_lock<std::mutex> lock(FLock);
-  std::chrono::steady_clock::time_point synced{};
-  for (;;) {
-    if (FHeld.empty()) {
-      if (FStop) return;
+  while (!FStop) {
+    if (FHeld.empty())
       FChanged.wait(lock);
-      continue;
-    }
-    if (!FUrgent && !FStop && FUnnamed < ManyPieces &&
-        FChanged.wait_until(lock, synced + Interval) == std::cv_status::no_timeout)
-      continue;
-    std::vector<THeld> held = std::move(FHeld);
-    FHeld.clear();
-    FUnnamed = 0;
-    FUrgent = false;
-    lock.unlock();
-    std::vector<ripper::TDiskOutput*> outputs;
-    for (const THeld& h : held) outputs.push_back(h.Output.get());
-    try {
-      ripper::TDiskOutput::PutOnDisk(outputs);
-    } catch (const std::exception&) {  // each rip's commit then syncs its own, and reports its own failure
-    }
-    synced = std::chrono::steady_clock::now();
-    for (THeld& h : held) {
-      FSettle(h.Job, *h.Output);
-      h.Output.reset();  // a piece it could not name goes now
-    }
-    lock.lock();
-    FSettled += held.size();
-    FChanged.notify_all();
+    else if (FChanged.wait_until(lock, FFirstHeld + Interval) == std::cv_status::timeout)
+      SettleAll(lock);
   }
 }
 

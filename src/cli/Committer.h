@@ -13,9 +13,10 @@
 namespace cli {
 
 // Names the pieces of finished rips once they are on the disk. A sync costs milliseconds however
-// few pieces it puts there, so one serves every rip handed over meanwhile: it comes when a fifth
-// of a second has passed since the last (at once after a quiet while), when many pieces wait, or
-// when asked for. Then each rip is settled, in the order handed over, on the committer's thread.
+// few pieces it puts there, so one serves every rip handed over meanwhile. The thread that hands
+// one over settles them all (sync, then each rip in the order handed over) when a fifth of a
+// second has passed since the last sync or many pieces wait; a rip left waiting that long while
+// its thread is busy with a long one is settled by the committer's own thread.
 class TCommitter {
 public:
   // Settle names a rip's pieces and does what waited for them; it raises nothing.
@@ -31,20 +32,24 @@ public:
   void Wait();
 
 private:
+  using TClock = std::chrono::steady_clock;
   struct THeld {
     std::size_t Job;
     std::unique_ptr<ripper::TDiskOutput> Output;
   };
-  void Run();
+  // Settles every rip held, on this thread; FLock is held by Lock, and again on return.
+  void SettleAll(std::unique_lock<std::mutex>& Lock);
+  void Watch();
 
   TSettle FSettle;
   std::mutex FLock;
   std::condition_variable FChanged;
   std::vector<THeld> FHeld;
   std::size_t FUnnamed = 0;  // the pieces of FHeld
-  std::size_t FHanded = 0, FSettled = 0;
-  bool FUrgent = false, FStop = false;
-  std::thread FThread;  // last: it starts on everything above
+  TClock::time_point FSynced = TClock::now(), FFirstHeld{};
+  int FSettling = 0;  // threads settling at the moment
+  bool FStop = false;
+  std::thread FWatcher;  // last: it starts on everything above
 };
 
 }  // namespace cli
