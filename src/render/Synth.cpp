@@ -45,7 +45,7 @@ TSynth::TSynth(const std::string& SoundFont) : FState(std::make_unique<TState>()
   fluid_settings_setstr(FState->Settings, "player.timing-source", "sample");
   fluid_settings_setint(FState->Settings, "synth.lock-memory", 0);
   // Game music is written for phones' small synthesizers: without the reverb and chorus, at half
-  // the CD rate and in mono (Synth.h), it renders at over a hundred times real time and sounds as
+  // the CD rate and in mono (Synth.h), it renders at about a hundred times real time and sounds as
   // it did there.
   fluid_settings_setint(FState->Settings, "synth.reverb.active", 0);
   fluid_settings_setint(FState->Settings, "synth.chorus.active", 0);
