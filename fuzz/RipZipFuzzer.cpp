@@ -32,7 +32,7 @@ public:
     FZip.Put(Kind, Number, Where, Piece);
     if (FZip.Written().size() == before) return;  // a piece that could not be read adds nothing
     rtl::TMemoryStream bytes;
-    ripper::WritePiece(Kind, Piece.Data, Piece.Length, bytes, FScan);
+    ripper::WritePieceFile(Kind, Where, Piece, bytes, FScan);  // a rebuilt piece with the bytes put around it
     // What the gallery reads of each piece's header, from bytes of any shape.
     const ripper::TPieceFacts facts = ripper::ReadPieceFacts(Kind, Piece.Data, Piece.Length);
     if (facts.Width < 0 || facts.Height < 0 || facts.DurationMs < -1) __builtin_trap();
