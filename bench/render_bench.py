@@ -19,6 +19,8 @@ top, build = os.path.abspath(sys.argv[1]), sys.argv[2]
 sys.path.insert(0, os.path.join(top, "tests", "media"))
 import sounds  # noqa: E402
 
+delta = sounds.midi_delta
+
 cli = os.path.join(build, "src", "voxlet-cli")
 work = os.path.join(top, "build", "bench", "render")
 SOUNDFONT = "/usr/share/sounds/sf2/default-GM.sf2"
@@ -32,14 +34,6 @@ def measured(args):
     wall = time.monotonic() - start
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
     return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-
-
-def var(n):
-    b = [n & 0x7F]
-    while n > 0x7F:
-        n >>= 7
-        b.insert(0, 0x80 | (n & 0x7F))
-    return bytes(b)
 
 
 def programs(seed):
@@ -61,11 +55,11 @@ def game_midi(path, seed):
         events = [bytes([0x00, 0xC0 | channel, program])]
         for step in range(240):  # eighths, 60 s
             note = melody(channel, step, seed)
-            events += [b"\x00" + bytes([0x90 | channel, note, 90]), var(240) + bytes([0x80 | channel, note, 0])]
+            events += [b"\x00" + bytes([0x90 | channel, note, 90]), delta(240) + bytes([0x80 | channel, note, 0])]
         tracks.append(sounds.midi_track(events))
     drums = []
     for step in range(480):
-        drums += [b"\x00\x99" + bytes([drum(step), 100]), var(120) + b"\x89" + bytes([42, 0])]
+        drums += [b"\x00\x99" + bytes([drum(step), 100]), delta(120) + b"\x89" + bytes([42, 0])]
     tracks.append(sounds.midi_track(drums))
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 1, len(tracks), 480) + b"".join(tracks))

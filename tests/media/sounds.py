@@ -184,6 +184,15 @@ def amr_files(out):
     return files
 
 
+def midi_delta(n):
+    """A delta time as MIDI writes it: seven bits a byte, the high bit set on all but the last."""
+    b = [n & 0x7F]
+    while n > 0x7F:
+        n >>= 7
+        b.insert(0, 0x80 | (n & 0x7F))
+    return bytes(b)
+
+
 def midi_track(events):
     body = b"".join(events) + b"\x00\xff\x2f\x00"
     return b"MTrk" + struct.pack(">I", len(body)) + body

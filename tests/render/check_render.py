@@ -34,25 +34,20 @@ def run(args):
 def midi_with_tempo_changes(out):
     """Four beats at 120 a minute, then four at 60 and a chord of one beat: 7 s by the tempo map;
     and a minute of beats."""
-    def var(n):
-        b = [n & 0x7F]
-        while n > 0x7F:
-            n >>= 7
-            b.insert(0, 0x80 | (n & 0x7F))
-        return bytes(b)
+    delta = sounds.midi_delta
     events = [b"\x00\xff\x51\x03" + (500000).to_bytes(3, "big"), b"\x00\xc0\x00"]
     for beat in range(8):
         if beat == 4:
             events.append(b"\x00\xff\x51\x03" + (1000000).to_bytes(3, "big"))
-        events += [b"\x00\x90\x3c\x60", var(480) + b"\x80\x3c\x00"]
-    events += [b"\x00\x90\x40\x60\x00\x90\x43\x60", var(480) + b"\x80\x40\x00\x00\x80\x43\x00"]
+        events += [b"\x00\x90\x3c\x60", delta(480) + b"\x80\x3c\x00"]
+    events += [b"\x00\x90\x40\x60\x00\x90\x43\x60", delta(480) + b"\x80\x40\x00\x00\x80\x43\x00"]
     path = os.path.join(out, "tempo-changes.mid")
     with open(path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + sounds.midi_track(events))
     # A minute of notes: more than the encoder takes in one write.
     long = [b"\x00\xff\x51\x03" + (500000).to_bytes(3, "big")]
     for beat in range(120):
-        long += [b"\x00\x90" + bytes([60 + beat % 12]) + b"\x60", var(480) + b"\x80" + bytes([60 + beat % 12]) + b"\x00"]
+        long += [b"\x00\x90" + bytes([60 + beat % 12]) + b"\x60", delta(480) + b"\x80" + bytes([60 + beat % 12]) + b"\x00"]
     long_path = os.path.join(out, "a-minute.mid")
     with open(long_path, "wb") as f:
         f.write(b"MThd" + struct.pack(">IHHH", 6, 0, 1, 480) + sounds.midi_track(long))
