@@ -7,7 +7,6 @@ schema.
 
 Usage: check_catalogue.py [--run WRAPPER] VOXLET_CLI WORKDIR
 """
-import argparse
 import hashlib
 import json
 import os
@@ -21,17 +20,10 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
-from support import Checks  # noqa: E402
+from support import Checks, tool_arguments  # noqa: E402
 from collection import Collection  # noqa: E402
 
-parser = argparse.ArgumentParser()
-parser.add_argument("--run", default="", help="a launcher for VOXLET_CLI, such as a Wine wrapper")
-parser.add_argument("cli")
-parser.add_argument("work")
-ARGS = parser.parse_args()
-WRAPPER, CLI, WORK = [ARGS.run] if ARGS.run else [], ARGS.cli, os.path.abspath(ARGS.work)
-# A Windows program under Wine sees the root of this system as drive Z:, and records its paths so.
-WINDOWS = CLI.lower().endswith(".exe")
+WRAPPER, CLI, WORK, WINDOWS = tool_arguments()
 check = Checks()
 failures = check.failures
 

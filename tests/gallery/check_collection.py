@@ -6,7 +6,6 @@ same page made again from the catalogue alone.
 
 Usage: check_collection.py [--run WRAPPER] VOXLET_CLI WORKDIR
 """
-import argparse
 import os
 import pathlib
 import shutil
@@ -19,17 +18,10 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "catalogue"))
 sys.path.insert(0, os.path.join(HERE, "..", "media"))
 from browser import Browser  # noqa: E402
-from support import Checks  # noqa: E402
+from support import Checks, tool_arguments  # noqa: E402
 from collection import Collection  # noqa: E402
 
-parser = argparse.ArgumentParser()
-parser.add_argument("--run", default="", help="a launcher for VOXLET_CLI, such as a Wine wrapper")
-parser.add_argument("cli")
-parser.add_argument("work")
-ARGS = parser.parse_args()
-WRAPPER, CLI, WORK = [ARGS.run] if ARGS.run else [], ARGS.cli, os.path.abspath(ARGS.work)
-# A Windows program under Wine sees the root of this system as drive Z:.
-WINDOWS = CLI.lower().endswith(".exe")
+WRAPPER, CLI, WORK, WINDOWS = tool_arguments()
 TITLES, VARIANTS = 8, 4
 check = Checks()
 failures = check.failures
