@@ -133,7 +133,7 @@ void TCatalogue::Record(TArchiveRow& A) {
 #define PieceColumns \
   "archive, id, kind, sha256, size, entry, offset, width, height, duration_ms, path, flags, first_copy"
 
-std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only) {
+std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only, bool WithPieces) {
   std::vector<TArchiveRow> archives;
   std::map<std::int64_t, size_t> byId;
   // One archive's records are found by their indexes; "?1 IS NULL OR" would read every row.
@@ -163,6 +163,7 @@ std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only) 
                       : "SELECT " FaultColumns " FROM faults ORDER BY rowid");
   if (Only) f->Bind(1, *Only);
   while (f->Step()) archives[byId.at(f->Int(0))].Faults.push_back({f->Text(1), f->Text(2), f->Text(3)});
+  if (!WithPieces) return archives;
   TQuery p(*FDb, Only ? "SELECT " PieceColumns " FROM pieces WHERE archive = ?1 ORDER BY id"
                       : "SELECT " PieceColumns " FROM pieces ORDER BY id");
   if (Only) p->Bind(1, *Only);
@@ -186,6 +187,14 @@ std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only) 
     archives[byId.at(p->Int(0))].Pieces.push_back(std::move(r));
   }
   return archives;
+}
+
+std::map<std::string, std::int64_t> TCatalogue::PieceCounts(std::int64_t Archive) {
+  std::map<std::string, std::int64_t> counts;
+  TQuery q(*FDb, "SELECT kind, COUNT(*) FROM pieces WHERE archive = ?1 GROUP BY kind");
+  q->Bind(1, Archive);
+  while (q->Step()) counts[q->Text(0)] = q->Int(1);
+  return counts;
 }
 
 }  // namespace catalogue

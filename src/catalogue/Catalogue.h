@@ -4,6 +4,7 @@
 // transaction, so that a catalogue holds whole archives only, whenever the run stops.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -87,8 +88,11 @@ public:
   // Commit or when the catalogue closes: a run stopped at any point leaves whole archives.
   void Record(TArchiveRow& Archive);
   void Commit();
-  // Every archive with its faults and pieces, in path order; or only the one of that id.
-  std::vector<TArchiveRow> Archives(std::optional<std::int64_t> Only = std::nullopt);
+  // Every archive with its faults and pieces, in path order; or only the one of that id. Without
+  // pieces, the archives' rows and faults only.
+  std::vector<TArchiveRow> Archives(std::optional<std::int64_t> Only = std::nullopt, bool WithPieces = true);
+  // How many pieces of each kind the archive holds, by kind word.
+  std::map<std::string, std::int64_t> PieceCounts(std::int64_t Archive);
 
 private:
   // Opens the batch when none is, after committing one that is old enough.

@@ -328,10 +328,10 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     // An archive catalogued unchanged is not opened at all: its last rip's summary stands for it.
     if (job.Error.empty() && Catalogue) {
       try {
-        if (auto last = Catalogue->Unchanged(job.Path)) {
+        // Only the pages show its pieces.
+        if (auto last = Catalogue->Unchanged(job.Path, O.Gallery)) {
           job.Result = std::make_unique<TJobResult>();
           job.Result->Summary = std::move(*last);
-          if (!O.Gallery) job.Result->Summary.Records = std::vector<ripper::TPieceRecord>();  // only the pages show them
           job.Unchanged = true;
           job.Base = job.Result->Summary.BaseName;
         }

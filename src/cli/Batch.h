@@ -13,8 +13,9 @@ namespace cli {
 class TBatchCatalogue {
 public:
   virtual ~TBatchCatalogue() = default;
-  // The archive's last rip, when it needs no new one.
-  virtual std::optional<ripper::TRipSummary> Unchanged(const std::string& Archive) = 0;
+  // The archive's last rip, when it needs no new one; its pieces' records only when asked for,
+  // its counts always.
+  virtual std::optional<ripper::TRipSummary> Unchanged(const std::string& Archive, bool Records) = 0;
   // Keeps the rip of an archive; Shared gets the pieces it stored once with another's.
   virtual void Record(const std::string& Archive, ripper::TRipSummary& Summary, std::vector<std::string>& Shared) = 0;
 };

@@ -71,7 +71,7 @@ TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
 
 TRunCatalogue::~TRunCatalogue() = default;
 
-std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& Archive) {
+std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& Archive, bool Records) {
   if (FForce) return std::nullopt;
   const TArchiveFile file = FileOf(Archive);
   std::optional<std::int64_t> id;
@@ -94,7 +94,13 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
     id = found->Id;
   }
   std::lock_guard<std::mutex> lock(FLock);
-  return CataloguedSummary(FCatalogue->Archives(*id).at(0));
+  if (Records) return CataloguedSummary(FCatalogue->Archives(*id).at(0));
+  // A report shows only the counts: the pieces themselves are not read.
+  ripper::TRipSummary s = CataloguedSummary(FCatalogue->Archives(*id, false).at(0));
+  const auto counts = FCatalogue->PieceCounts(*id);
+  for (ripper::TMediaKind k : ripper::ExactMediaKinds)
+    if (const auto it = counts.find(KindWord(k)); it != counts.end()) s.Pieces[k] = static_cast<int>(it->second);
+  return s;
 }
 
 void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, std::vector<std::string>& Shared) {
