@@ -104,6 +104,7 @@ void PlanZipFiles(std::vector<TJob>& Jobs, const TRipOptions& O, bool IntoFolder
       job.ZipFile = rtl::IncludeTrailingBackslash(CorePath(O.ZipPath)) + job.Base +
                     (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".zip";
     }
+    if (job.Unchanged) continue;  // its archive stands from the rip it had: nothing is written
     // Only a regular file is ever replaced: never a device, FIFO, socket, link or folder.
     const rtl::TNodeKind there = rtl::NodeKind(job.ZipFile);
     if (there != rtl::TNodeKind::nkNone && there != rtl::TNodeKind::nkFile)

@@ -21,7 +21,7 @@ import zipfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "media"))
 from support import Checks, tool_arguments  # noqa: E402
-from collection import Collection  # noqa: E402
+from collection import Collection, midi  # noqa: E402
 
 WRAPPER, CLI, WORK, WINDOWS = tool_arguments()
 check = Checks()
@@ -107,6 +107,50 @@ def kill_delays(coll):
     return tuple(whole * k / 10 for k in range(1, 11))
 
 
+def damaged_game(path):
+    """A game whose one tune is stored with a byte that its CRC-32 does not match."""
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    tune = bytearray(midi([60, 64]))
+    tune[tune.index(b"\x90") + 2] ^= 1  # a note's velocity: the tune is still found
+    with zipfile.ZipFile(path, "w") as z:
+        z.writestr("META-INF/MANIFEST.MF", "MIDlet-Name: Broken\r\nMIDlet-Vendor: Acme\r\nMIDlet-Version: 1.0\r\n")
+        z.writestr("snd/tune.mid", bytes(midi([60, 64])))
+    data = open(path, "rb").read()
+    open(path, "wb").write(data.replace(midi([60, 64]), bytes(tune)))
+    return path
+
+
+def check_unchanged_reports(maker):
+    """An archive not ripped again reports what its rip found: its counts, its damaged entries
+    and the archive its pieces went into, in text and in JSON, with the same status."""
+    games = os.path.join(WORK, "reports")
+    jars = [maker.game(os.path.join(games, "a.jar"), 1, 0), damaged_game(os.path.join(games, "broken.jar"))]
+    # What the re-run leaves out: the counts of candidates not taken, and what this run wrote.
+    dropped = re.compile(r", \d+ (rejected|truncated) \([^)]*\)")
+    for mode, fmt in [(m, f) for m in ("-o", "-z") for f in ("text", "json")]:
+        where = os.path.join(WORK, f"reports{mode}-{fmt}")
+        args = tool("rip", "--exact", "-k", "all", *(["--json"] if fmt == "json" else []), mode, where,
+                    "--catalogue", where + ".db", *jars)
+        first, again = (subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE) for _ in range(2))
+        what = f"unchanged report {mode} {fmt}"
+        check(first.returncode == again.returncode == 1, f"{what}: status {first.returncode}, {again.returncode}")
+        check(again.stderr == first.stderr and b"CRC-32 mismatch" in again.stderr, f"{what}: {again.stderr!r}")
+        lines = [first.stdout.decode().splitlines(), again.stdout.decode().splitlines()]
+        check(len(lines[0]) == len(lines[1]) == 2, f"{what}: {lines}")
+        for was, now in zip(*lines):
+            if fmt == "text":
+                source, rest = was.split(": ", 1)
+                check(now == f"{source}: unchanged, {dropped.sub('', rest)}", f"{what}: {now!r} after {was!r}")
+                continue
+            was, now = json.loads(was), json.loads(now)
+            for key in ("rejected", "truncated"):
+                was[key] = dict.fromkeys(was[key], 0)
+            expected = dict(was, candidates=[], written=[], unchanged=True)
+            check(now == expected, f"{what}: {now} after {was}")
+        if mode == "-z" and fmt == "text":
+            check(all(" -> " in line for line in lines[1]), f"{what}: no archive named")
+
+
 def main():
     shutil.rmtree(WORK, ignore_errors=True)
     os.makedirs(WORK)
@@ -129,6 +173,8 @@ def main():
     check(all(o.get("unchanged") and o["written"] == [] for o in again.values()), "re-run: something was ripped")
     check(snapshot(out) == disk, "re-run: files on disk changed")
     check(dump(db) == before, "re-run: the catalogue changed")
+
+    check_unchanged_reports(maker)
 
     # Other options are another rip (into another folder, not to number on past the first).
     shutil.copy(db, os.path.join(WORK, "other.db"))
