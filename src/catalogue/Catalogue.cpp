@@ -54,7 +54,8 @@ void TCatalogue::Commit() {
 std::optional<std::int64_t> TCatalogue::FindUnchanged(const TArchiveFile& File, const std::string& Options) {
   // The lookups of the archives that follow share a transaction: one each costs more than they do.
   OpenBatch();
-  TQuery q(*FDb, "SELECT id FROM archives WHERE path = ?1 AND size = ?2 AND mtime = ?3 AND options = ?4");
+  // By the path's index: the planner would take the size's, which archives of one size share.
+  TQuery q(*FDb, "SELECT id FROM archives WHERE path = ?1 AND +size = ?2 AND mtime = ?3 AND options = ?4");
   q->Bind(1, File.Path).Bind(2, File.Size).Bind(3, File.Time).Bind(4, Options);
   if (!q->Step()) return std::nullopt;
   return q->Int(0);
@@ -191,9 +192,10 @@ std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only, 
 
 std::map<std::string, std::int64_t> TCatalogue::PieceCounts(std::int64_t Archive) {
   std::map<std::string, std::int64_t> counts;
-  TQuery q(*FDb, "SELECT kind, COUNT(*) FROM pieces WHERE archive = ?1 GROUP BY kind");
+  // Counted here: grouping in the query sorts the few pieces of each archive in a temporary tree.
+  TQuery q(*FDb, "SELECT kind FROM pieces WHERE archive = ?1");
   q->Bind(1, Archive);
-  while (q->Step()) counts[q->Text(0)] = q->Int(1);
+  while (q->Step()) ++counts[q->Text(0)];
   return counts;
 }
 
