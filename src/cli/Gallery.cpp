@@ -124,7 +124,7 @@ std::string Player(const std::string& Link) { return "<audio controls preload=\"
 
 const TSoundFacts* SoundOf(const TGalleryGame& Game, const ripper::TPieceRecord& R) {
   if (!Game.Sounds) return nullptr;
-  const auto it = Game.Sounds->find(R.Path);
+  const auto it = Game.Sounds->find(SoundKey(R));
   return it == Game.Sounds->end() ? nullptr : &it->second;
 }
 

@@ -25,7 +25,7 @@ struct TGalleryGame {
   double Time = 0;     // when its rip began, local time
   const ripper::TRipSummary* Summary = nullptr;
   std::string Error;   // what stopped the rip, when something did
-  const std::map<std::string, TSoundFacts>* Sounds = nullptr;  // the sounds rendered, by piece path
+  const TSoundMap* Sounds = nullptr;  // the sounds rendered
 };
 
 // The page of the games whose pieces went to one place (usually one game). Folder is where the

@@ -51,10 +51,14 @@ public:
       const std::string there = folder.Present->Claim(Where, Piece);
       if (!there.empty()) return Add(Kind, Where, {names.Folder, there, {}}, Piece);
     }
+    // A copy goes under its piece's name: a number whose copy's name exists is taken too.
+    const bool copied = Copied(Kind, Piece);
     for (int n = folder.Numbers.FirstFree(Number);; n = folder.Numbers.FirstFree(n + 1)) {
       const ripper::TPieceNames taken = NamesOf(Kind, n);
       folder.Numbers.Take(n);
-      if (!rtl::FileExists(taken.File) && !rtl::DirectoryExists(taken.File)) return Add(Kind, Where, taken, Piece);
+      if (!rtl::FileExists(taken.File) && !rtl::DirectoryExists(taken.File) &&
+          (!copied || rtl::NodeKind(CopyOf(taken)) == rtl::TNodeKind::nkNone))
+        return Add(Kind, Where, taken, Piece);
     }
   }
 
@@ -69,8 +73,18 @@ private:
     return ripper::PieceNames(Relative() ? ripper::TOutputMode::omZipFile : FTarget.Mode, FSource, FTarget.OutDir,
                               FBase, Kind, Number);
   }
+  // With the playable copies, a sound that browsers do not play gets one, if it decodes.
+  bool Copied(ripper::TMediaKind Kind, const ripper::TPieceBytes& Piece) const {
+    return FTarget.Playable && Piece.Ok &&
+           ripper::exact::Descriptor(Kind).Class == ripper::exact::TKindClass::kcSound &&
+           !render::BrowserPlays(Kind, Piece.Data, static_cast<std::size_t>(Piece.Length));
+  }
+  std::string CopyOf(const ripper::TPieceNames& Names) const {
+    return ripper::GameFolder(Relative() ? ripper::TOutputMode::omZipFile : FTarget.Mode, FSource, FTarget.OutDir,
+                              FBase) +
+           render::PlayableFolder + "\\" + rtl::ExtractFileName(Names.File) + render::PlayableExtension;
+  }
   // Inside a new archive the entry's name; on disk the file's, with the system's separator.
-  // With the playable copies, the copy that a sound browsers do not play gets, if it decodes.
   void Add(ripper::TMediaKind Kind, const ripper::TPiece& Where, const ripper::TPieceNames& Names,
            const ripper::TPieceBytes& Piece) {
     const bool zip = FTarget.Mode == ripper::TOutputMode::omZipFile;
@@ -84,12 +98,8 @@ private:
     if (FTarget.Shared && Piece.Ok)
       Shared.back() = FTarget.Shared->FirstCopy(rtl::Sha256Hex(Piece.Data, static_cast<std::size_t>(length)),
                                                 SystemPath(rtl::ExpandFileName(FSource)));
-    if (!FTarget.Playable || !Piece.Ok || ripper::exact::Descriptor(Kind).Class != ripper::exact::TKindClass::kcSound ||
-        render::BrowserPlays(Kind, Piece.Data, static_cast<std::size_t>(Piece.Length)))
-      return;
-    std::string copy = ripper::GameFolder(Relative() ? ripper::TOutputMode::omZipFile : FTarget.Mode, FSource,
-                                          FTarget.OutDir, FBase) +
-                       render::PlayableFolder + "\\" + rtl::ExtractFileName(Names.File) + render::PlayableExtension;
+    if (!Copied(Kind, Piece)) return;
+    std::string copy = CopyOf(Names);
     if (zip) std::replace(copy.begin(), copy.end(), '\\', '/');
     Pieces.back().Copy = SystemPath(copy);
   }

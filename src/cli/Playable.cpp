@@ -39,7 +39,7 @@ std::vector<std::uint8_t> TPlayableCopier::Copy(const ripper::TPieceRecord& Piec
   const auto size = static_cast<std::size_t>(Length);
   const bool copy = !Present && !kept && !render::BrowserPlays(Piece.Kind, Data, size);
   render::TRendered r = FRenderer.Render(Piece.Kind, Data, size, copy);
-  TSoundFacts& facts = FSounds[Piece.Path];
+  TSoundFacts& facts = FSounds[SoundKey(Piece)];
   facts = {r.Decoded, r.Reason, r.Limits, r.Seconds, std::move(r.Envelope), {}};
   if (kept) facts.Copy = there;
   if (!r.Decoded || r.Ogg.empty()) return {};

@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "render/Render.h"
@@ -21,6 +22,12 @@ struct TSoundFacts {
   std::string Copy;  // the copy on disk in this copier's folder, beside a gallery page
 };
 
+// A piece is known by where it came from, which stays as it is named at its commit or stored
+// once with another's bytes.
+using TSoundKey = std::tuple<ripper::TMediaKind, std::string, std::int32_t>;
+inline TSoundKey SoundKey(const ripper::TPieceRecord& R) { return {R.Kind, R.Entry, R.Offset}; }
+using TSoundMap = std::map<TSoundKey, TSoundFacts>;
+
 class TPlayableCopier : public ripper::TPieceCopier {
 public:
   // SoundFont: the user's, or empty for the system's. ToOutput: the copies go to the rip's output, into their category folder. DiskFolder (ending
@@ -34,15 +41,14 @@ public:
   const char* Folder() const override { return render::PlayableFolder; }
   const char* Extension() const override { return render::PlayableExtension; }
 
-  // By the piece's path (a file, or an entry of the new archive).
-  const std::map<std::string, TSoundFacts>& Sounds() const noexcept { return FSounds; }
+  const TSoundMap& Sounds() const noexcept { return FSounds; }
 
 private:
   render::TRenderer FRenderer;
   bool FToOutput;
   std::string FDiskFolder;
   bool FKeepThere;
-  std::map<std::string, TSoundFacts> FSounds;
+  TSoundMap FSounds;
 };
 
 // Where the copies of a gallery beside a new archive go: in a folder of the archive's name, as

@@ -5,6 +5,7 @@
 
 #include "rtl/Exceptions.h"
 #include "rtl/FileSystem.h"
+#include "rtl/Paths.h"
 #include "rtl/SystemError.h"
 #include "rtl/Streams.h"
 #include "rtl/WholeFile.h"
@@ -20,6 +21,11 @@ void MakeFolderAgain(const std::string& Folder, const rtl::EFCreateError& Error)
   if (rtl::ForceDirectories(Folder)) return;
   const int error = rtl::LastSystemError();
   throw rtl::EFCreateError(Error.Message(), {rtl::TFileOperation::foCreate, Folder.substr(0, Folder.size() - 1), error});
+}
+
+// A copy is named after its piece, in its own folder.
+std::string CopyName(const std::string& Folder, const std::string& Piece, const std::string& Extension) {
+  return Folder + rtl::ExtractFileName(Piece) + Extension;
 }
 
 }  // namespace
@@ -46,6 +52,8 @@ void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece& Where, const TP
   if (present && Piece.Ok) {
     std::string there = present->Claim(Where, Piece);
     if (!there.empty()) {
+      FLast = there;
+      FLastUnnamed = false;
       FPresent.push_back(std::move(there));
       FLastLength = static_cast<std::int32_t>(Where.Before.size() + Piece.Length + Where.After.size());
       return;
@@ -65,6 +73,8 @@ void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece& Where, const TP
     try {
       file = std::make_unique<rtl::TFileStream>(name, rtl::fmCreateNew);
       numbers.Take(n);
+      FLast = name;
+      FLastUnnamed = false;
       FWritten.push_back(std::move(name));
     } catch (const rtl::EFCreateError& e) {
       // A dangling link holds the name too.
@@ -84,31 +94,46 @@ void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece& Where, const TP
   FLastLength = Piece.Ok ? WritePieceFile(Kind, Where, Piece, *file, FScan) : 0;
 }
 
-std::string TDiskOutput::PresentCopy(const std::string& Folder, const std::string& File) const {
-  const std::string name = GameFolder(FMode, FSourcePath, FThisFolder, FBase) + Folder + "\\" + File;
+std::string TDiskOutput::PresentCopy(const std::string& Folder, const std::string& Extension) const {
+  const std::string folder = GameFolder(FMode, FSourcePath, FThisFolder, FBase) + Folder + "\\";
+  const std::string name = CopyName(folder, FLast, Extension);
   return rtl::FileExists(name) ? name : std::string();
 }
 
-std::string TDiskOutput::PutCopy(const std::string& Folder, const std::string& File,
+std::string TDiskOutput::PutCopy(const std::string& Folder, const std::string& Extension,
                                  const std::vector<std::uint8_t>& Bytes) {
+  if (FLast.empty()) return {};  // no piece since the commit
   const std::string folder = GameFolder(FMode, FSourcePath, FThisFolder, FBase) + Folder + "\\";
-  const std::string name = folder + File;
-  // A file of that name is an earlier run's copy, and stays.
-  if (rtl::FileExists(name)) return name;
+  const std::string name = CopyName(folder, FLast, Extension);
   rtl::ForceDirectories(folder);
-  if (FWhole) {
+  const auto size = static_cast<std::int32_t>(Bytes.size());
+  if (FLastUnnamed) {  // named with its piece at the commit
     rtl::TWholeFile file(name, FPending);
-    file.WriteBuffer(Bytes.data(), static_cast<std::int32_t>(Bytes.size()));
-    file.CommitNew(name);  // when another writer took the name meanwhile, its copy stands for this one
+    file.WriteBuffer(Bytes.data(), size);
+    FUnnamed.back().Copy = TCopy{FBatch->Add(file), folder, Extension, name};
     return name;
   }
-  rtl::TFileStream file(name, rtl::fmCreateNew);
-  file.WriteBuffer(Bytes.data(), static_cast<std::int32_t>(Bytes.size()));
+  // The piece has its name: a file at its copy's is not its copy, and stays as it is.
+  if (FWhole) {
+    rtl::TWholeFile file(name, FPending);
+    file.WriteBuffer(Bytes.data(), size);
+    return file.CommitNew(name) ? name : std::string();
+  }
+  try {
+    rtl::TFileStream file(name, rtl::fmCreateNew);
+    file.WriteBuffer(Bytes.data(), size);
+  } catch (const rtl::EFCreateError&) {
+    if (rtl::NodeKind(name) == rtl::TNodeKind::nkNone) throw;
+    return {};
+  }
   return name;
 }
 
 void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folder, TFolderState& State,
                            const TPiece& Where, const TPieceBytes& Piece) {
+  // Enough to spare most of the flushes, few enough that the temporary files stay few; committed
+  // before a piece more rather than after the last, which its copy is still to join.
+  if (FUnnamed.size() >= 4096) Commit();
   // The name it will have unless something stands in its way by the commit; the count is the
   // folder's own as the batch's earlier pieces will leave it. A name listed in the folder is
   // taken: planned there, the piece would be renamed at the commit, and the record of the present
@@ -130,46 +155,66 @@ void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folde
     file.emplace(name, FPending);
   }
   FLastLength = Piece.Ok ? WritePieceFile(Kind, Where, Piece, *file, FScan) : 0;
-  FBatch->Add(*file);
-  FUnnamed.push_back({Kind, Number, &numbers, FWritten.size()});
+  FUnnamed.push_back({Kind, Number, &numbers, FWritten.size(), FBatch->Add(*file), std::nullopt});
+  FLast = name;
+  FLastUnnamed = true;
   FWritten.push_back(std::move(name));
-  // Enough to spare most of the flushes, few enough that the temporary files stay few.
-  if (FUnnamed.size() >= 4096) Commit();
+}
+
+std::string TDiskOutput::NamePiece(const TUnnamed& Piece) {
+  for (int n = Piece.Numbers->FirstFree(Piece.Number);; n = Piece.Numbers->FirstFree(n + 1)) {
+    Piece.Numbers->Take(n);
+    std::string name = FileName(Piece.Kind, n);
+    // The copy goes under its piece's name: a number whose copy's name is taken is no use.
+    const auto& copy = Piece.Copy;
+    if (copy && rtl::NodeKind(CopyName(copy->Folder, name, copy->Extension)) != rtl::TNodeKind::nkNone) continue;
+    if (FBatch->Name(Piece.File, name)) return name;
+  }
 }
 
 void TDiskOutput::Commit() {
   if (FUnnamed.empty()) return;
   std::size_t i = 0;
+  bool named = false;  // the i-th piece is, and its copy is not yet
+  const auto clear = [this] {
+    FUnnamed.clear();
+    FPlanned.clear();
+    FBatch->Clear();
+    FLastUnnamed = false;
+    FLast.clear();
+  };
   try {
     FBatch->Commit();
     // The name is taken at the last moment: whatever stands there by then (a file of another
     // writer's, a folder, a link) is never replaced, and the count goes on.
     for (; i < FUnnamed.size(); ++i) {
       const TUnnamed& piece = FUnnamed[i];
-      for (int n = piece.Numbers->FirstFree(piece.Number);; n = piece.Numbers->FirstFree(n + 1)) {
-        piece.Numbers->Take(n);
-        std::string name = FileName(piece.Kind, n);
-        if (!FBatch->Name(i, name)) continue;
-        std::string& planned = FWritten[piece.Written];
-        if (name != planned) {
-          FRenamed.emplace_back(planned, name);
-          planned = std::move(name);
-        }
-        break;
+      std::string name = NamePiece(piece);
+      std::string& planned = FWritten[piece.Written];
+      if (name != planned) {
+        FRenamed.emplace_back(planned, name);
+        planned = name;
       }
+      named = true;
+      if (const auto& copy = piece.Copy) {
+        std::string copyName = CopyName(copy->Folder, name, copy->Extension);
+        // Taken in the moment since its piece was named: the piece goes without it.
+        if (!FBatch->Name(copy->File, copyName)) copyName.clear();
+        if (copyName != copy->Planned) FRenamed.emplace_back(copy->Planned, std::move(copyName));
+      }
+      named = false;
     }
   } catch (...) {
-    const std::size_t kept = FUnnamed[i].Written;
+    // A piece named keeps its name; the copies from the failure on are lost.
+    const std::size_t kept = FUnnamed[i].Written + (named ? 1 : 0);
     for (std::size_t w = kept; w < FWritten.size(); ++w) FRenamed.emplace_back(FWritten[w], std::string());
+    for (std::size_t u = i; u < FUnnamed.size(); ++u)
+      if (FUnnamed[u].Copy) FRenamed.emplace_back(FUnnamed[u].Copy->Planned, std::string());
     FWritten.resize(kept);
-    FUnnamed.clear();
-    FPlanned.clear();
-    FBatch->Clear();
+    clear();
     throw;
   }
-  FUnnamed.clear();
-  FPlanned.clear();
-  FBatch->Clear();
+  clear();
 }
 
 void TDiskOutput::PutOnDisk(const std::vector<TDiskOutput*>& Outputs) {

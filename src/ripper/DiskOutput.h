@@ -1,6 +1,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +23,9 @@ public:
   TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string ThisFolder, std::string Base,
               bool SkipPresent = false);
   void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) override;
-  std::string PutCopy(const std::string& Folder, const std::string& File, const std::vector<std::uint8_t>& Bytes) override;
-  std::string PresentCopy(const std::string& Folder, const std::string& File) const override;
+  std::string PutCopy(const std::string& Folder, const std::string& Extension,
+                      const std::vector<std::uint8_t>& Bytes) override;
+  std::string PresentCopy(const std::string& Folder, const std::string& Extension) const override;
   // From now on each piece appears under its name only whole, and a dangling link at a name
   // takes it as a file would; Pending, when given, knows each temporary file. The pieces are put
   // on the disk together, every so many and at Commit, and named only then.
@@ -40,8 +42,9 @@ public:
   static void PutOnDisk(const std::vector<TDiskOutput*>& Outputs);
   // The pieces waiting for the commit.
   std::size_t Unnamed() const noexcept { return FUnnamed.size(); }
-  // Each planned name of Written that the pieces did not get in the end: the name given instead
-  // (when another writer took the planned one meanwhile), or empty for a piece lost to a failure.
+  // Each planned name of Written that the pieces did not get in the end, and of their copies:
+  // the name given instead (when another writer took the planned one meanwhile), or empty for a
+  // piece or copy lost to a failure.
   const std::vector<std::pair<std::string, std::string>>& Renamed() const noexcept { return FRenamed; }
 
 private:
@@ -55,17 +58,29 @@ private:
   bool FSkipPresent;
   bool FWhole = false;
   rtl::TPendingFiles* FPending = nullptr;
-  // The pieces of the batch, by its order: what names them at the commit.
+  // The pieces of the batch, by its order: what names them and their copies at the commit.
+  struct TCopy {
+    std::size_t File;  // in the batch
+    std::string Folder, Extension, Planned;
+  };
   struct TUnnamed {
     TMediaKind Kind;
     int Number;           // the piece's own, where its name's count starts
     TNumberLedger* Numbers;
     std::size_t Written;  // the index of its planned name in FWritten
+    std::size_t File;     // in the batch
+    std::optional<TCopy> Copy;
   };
+  // Names the piece at the first number from its own up where nothing stands in its way, nor in
+  // its copy's; returns the name.
+  std::string NamePiece(const TUnnamed& Piece);
   std::unique_ptr<rtl::TWholeBatch> FBatch;
   std::vector<TUnnamed> FUnnamed;
   std::map<const TNumberLedger*, TNumberLedger> FPlanned;  // each folder's count for the planned names
   std::vector<std::pair<std::string, std::string>> FRenamed;
+  // The last piece put: its planned name while it waits for the commit.
+  std::string FLast;
+  bool FLastUnnamed = false;
   // What this output knows of each folder, so that a piece costs one file creation rather than
   // a look-up per number below its own. Files are only ever added, never taken away.
   std::map<std::string, TFolderState> FFolders;

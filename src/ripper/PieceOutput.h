@@ -16,11 +16,12 @@ public:
   // Number counts the pieces of this kind in this entry from 1. A piece that could not be read
   // (Piece.Ok false) is still announced, so that its name is used up.
   virtual void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) = 0;
-  // A file made of a piece, into Folder (a category folder of the game's) under File; never over
-  // an existing one. Returns where it went: a file, or an entry of the new archive; empty when
-  // it was not written (as by an output that writes nothing).
+  // A file made of the last piece put, into Folder (a category folder of the game's) under the
+  // piece's name with Extension added; never over an existing one. Returns where it goes: a
+  // file, or an entry of the new archive; empty when it is not written (as by an output that
+  // writes nothing). A piece named later takes its copy along to its name.
   virtual std::string PutCopy(const std::string&, const std::string&, const std::vector<std::uint8_t>&) { return {}; }
-  // The file of that name in Folder, when an earlier run made it (of a piece found present).
+  // The copy in Folder of the last piece, found present, when an earlier run made it.
   virtual std::string PresentCopy(const std::string&, const std::string&) const { return {}; }
   // Called before the pieces of each entry, with its name ("other!/a.bin" for a member of an
   // archive inside an entry, "pack.bin@120" for a stream inside one).

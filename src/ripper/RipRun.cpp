@@ -59,22 +59,26 @@ struct TWalk {
 
 // Hands on the pieces of Kind that start in Part, with offsets in Part's own bytes, numbered from
 // 1, up to the room there is; returns how many it handed on.
-// The records of pieces that did not get their planned names take the ones they got; those of
-// pieces that got none go.
-void FollowNames(std::vector<TPieceRecord>& Records, const TDiskOutput& Disk) {
+// The records of pieces and copies that did not get their planned names take the ones they got;
+// those of pieces that got none go, and copies that got none are no longer theirs.
+void FollowNames(TRipSummary& Summary, const TDiskOutput& Disk) {
   if (Disk.Renamed().empty()) return;
   const std::map<std::string, std::string> renamed(Disk.Renamed().begin(), Disk.Renamed().end());
-  std::erase_if(Records, [&](TPieceRecord& R) {
-    const auto it = renamed.find(R.Path);
-    if (it == renamed.end()) return false;
-    R.Path = it->second;
-    return R.Path.empty();
+  const auto follow = [&](std::string& Name) {
+    const auto it = renamed.find(Name);
+    if (it != renamed.end()) Name = it->second;
+    return Name.empty();
+  };
+  std::erase_if(Summary.Records, [&](TPieceRecord& R) {
+    follow(R.Copy);
+    return follow(R.Path);
   });
+  std::erase_if(Summary.Copies, follow);
 }
 
 // The summary's names are the ones the pieces have on the disk.
 void TakeNames(TRipSummary& Summary, const TDiskOutput& Disk) {
-  FollowNames(Summary.Records, Disk);
+  FollowNames(Summary, Disk);
   Summary.Written = Disk.Written();
   Summary.Present = Disk.Present();
 }
@@ -107,11 +111,11 @@ int PutPieces(TWalk& W, rtl::TMemoryStream& Bytes, const TSourcePart& Part, TMed
     if (W.Hash) record.Sha256 = WrittenSha256(Kind, where, bytes, W.Scan);
     // The copier takes the file's bytes, which a rebuilt piece's are not.
     if (W.Copier && bytes.Ok && !record.Rebuilt) {
-      const std::string name = rtl::ExtractFileName(record.Path) + W.Copier->Extension();
       // A piece found present may have its copy too: that one is kept, and none made.
-      if (W.Output.Written().size() == written) record.Copy = W.Output.PresentCopy(W.Copier->Folder(), name);
+      if (W.Output.Written().size() == written)
+        record.Copy = W.Output.PresentCopy(W.Copier->Folder(), W.Copier->Extension());
       const std::vector<std::uint8_t> copy = W.Copier->Copy(record, bytes.Data, record.Length, !record.Copy.empty());
-      if (!copy.empty()) record.Copy = W.Output.PutCopy(W.Copier->Folder(), name, copy);
+      if (!copy.empty()) record.Copy = W.Output.PutCopy(W.Copier->Folder(), W.Copier->Extension(), copy);
       if (!record.Copy.empty() && W.Copies) W.Copies->push_back(record.Copy);
     }
     if (W.Records) W.Records->push_back(std::move(record));

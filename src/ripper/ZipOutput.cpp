@@ -1,5 +1,6 @@
 #include "ripper/ZipOutput.h"
 
+#include "rtl/Paths.h"
 #include "rtl/WholeFile.h"
 #include "ripper/PieceWriter.h"
 
@@ -42,15 +43,17 @@ std::size_t TZipOutput::Room(TMediaKind Kind) const {
   return taken < MaxEntries ? MaxEntries - taken : 0;
 }
 
-std::string TZipOutput::PutCopy(const std::string& Folder, const std::string& File,
+std::string TZipOutput::PutCopy(const std::string& Folder, const std::string& Extension,
                                 const std::vector<std::uint8_t>& Bytes) {
+  if (FWritten.empty()) return {};
   const std::string folder = GameFolder(TOutputMode::omZipFile, "", "", FBase) + Folder + "\\";
+  const std::string file = rtl::ExtractFileName(FWritten.back()) + Extension;
   FZip.AddFolder(folder, ".", "", true);  // its folder entries, as for the pieces
   rtl::TMemoryStream copy;
   copy.WriteBuffer(Bytes.data(), static_cast<std::int32_t>(Bytes.size()));
   copy.SetPosition(0);
-  FZip.AddStream(folder + File, copy);
-  return folder + File;
+  FZip.AddStream(folder + file, copy);
+  return folder + file;
 }
 
 rtl::TMemoryStream& TZipOutput::Archive() {

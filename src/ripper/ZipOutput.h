@@ -21,7 +21,8 @@ public:
   void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) override;
   // Entries left of the 65535 an archive holds, after the folder entries the kind's first piece brings.
   std::size_t Room(TMediaKind Kind) const override;
-  std::string PutCopy(const std::string& Folder, const std::string& File, const std::vector<std::uint8_t>& Bytes) override;
+  std::string PutCopy(const std::string& Folder, const std::string& Extension,
+                      const std::vector<std::uint8_t>& Bytes) override;
   // Writes the archive to FileName. It goes to a temporary file beside the target first, put on
   // the disk, which then replaces the target: a save that fails leaves no half-written archive
   // and an existing file as it was. Only a regular file is replaced.

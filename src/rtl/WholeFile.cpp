@@ -141,7 +141,7 @@ void TWholeFile::CommitReplacing() {
   Done();
 }
 
-void TWholeBatch::Add(TWholeFile& File) {
+std::size_t TWholeBatch::Add(TWholeFile& File) {
   TFile file{File.FTarget, File.FTemp, nullptr};
   // A file without a name is kept open: it would go with its handle.
   if (File.FTemp.empty()) file.Unnamed = std::move(File.FFile);
@@ -149,6 +149,7 @@ void TWholeBatch::Add(TWholeFile& File) {
   File.FCommitted = true;  // the batch has it now
   FFiles.push_back(std::move(file));
   FOnDisk = false;
+  return FFiles.size() - 1;
 }
 
 void TWholeBatch::PutOnDisk(const std::vector<TWholeBatch*>& Batches) {

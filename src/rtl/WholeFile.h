@@ -78,8 +78,9 @@ public:
   TWholeBatch(const TWholeBatch&) = delete;
   TWholeBatch& operator=(const TWholeBatch&) = delete;
 
-  // Takes File's temporary file over; File, made with the batch's Pending, is done with.
-  void Add(TWholeFile& File);
+  // Takes File's temporary file over; File, made with the batch's Pending, is done with. Returns
+  // its index for Name.
+  std::size_t Add(TWholeFile& File);
   std::size_t Size() const noexcept { return FFiles.size() - FNamed; }
   // Puts every file on the disk, raising the write error of one that could not be (named as its
   // target was). Then Name(I, ...) for each file I from 0, in the order they were added.

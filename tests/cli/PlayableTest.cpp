@@ -162,6 +162,43 @@ TEST_F(PlayableTest, APiecePresentOnAReRunKeepsItsCopyOrGetsOne) {
   }
 }
 
+// A piece whose planned name is taken by its commit takes the next number, and its copy goes
+// under the name the piece got, as list foresees and --json and the page say: never beside
+// another piece's name, nor over a file that stands where it would go.
+TEST_F(PlayableTest, ACopyIsNamedAfterTheNameItsPieceGets) {
+  if (!Renders) GTEST_SKIP() << "this build renders no MIDI";
+  const std::string folder = "out/" + Base + "/", first = Base + " - File 01.mid";
+  const std::string second = Base + " - File 02.mid";
+  const std::pair<std::string, std::string> piece{"Midi's/" + first, "MThd of an earlier run"},
+      copy{"Playable/" + first + ".ogg", Earlier};
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<std::string, std::string>> There;  // below the game's folder, and their bytes
+  } cases[] = {
+      {"an earlier rip's piece and copy", {piece, copy}},
+      {"an earlier rip's piece alone", {piece}},
+      {"a copy without its piece", {copy}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::filesystem::remove_all(Path("out"));
+    for (const auto& [name, bytes] : c.There) Put(folder + name, bytes);
+    std::string listed, out;
+    ASSERT_EQ(Rip({"--playable", "-o", Path("out")}, "list", &listed), 0);
+    EXPECT_NE(listed.find(NativePath(Dir.File(folder + "Playable/" + second + ".ogg"))), std::string::npos) << listed;
+    ASSERT_EQ(Rip({"--playable", "--gallery", "--json", "-o", Path("out")}, "rip", &out), 0);
+    EXPECT_NE(out.find(second + ".ogg\""), std::string::npos) << out;
+    EXPECT_EQ(out.find(first + ".ogg"), std::string::npos) << out;
+    const auto tree = Tree(Path(folder));
+    EXPECT_EQ(tree.at("Midi's/" + second), Midi());
+    EXPECT_EQ(tree.at("Playable/" + second + ".ogg").substr(0, 4), "OggS");
+    for (const auto& [name, bytes] : c.There) EXPECT_EQ(tree.at(name), bytes);
+    const std::string page = tree.at("index.html");
+    EXPECT_NE(page.find("src=\"Playable/Acme%20-%20Tune%20-%201.0%20-%20File%2002.mid.ogg\""), std::string::npos);
+    EXPECT_EQ(Count(page, "<svg class=\"wave\""), 1);
+  }
+}
+
 // The pages written again from a catalogue, and those of archives that it holds unchanged, play
 // their sounds as rip --gallery does: through the copies the rip made, and new ones where they
 // are missing, beside the pieces or beside the new archive.

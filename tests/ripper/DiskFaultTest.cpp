@@ -73,6 +73,15 @@ struct DiskFaultTest : ::testing::Test {
   zip::TLumZip Engine;
   TScriptedFrontEnd FrontEnd;
   void SetUp() override { WriteFileBytes(Source, EightPieces()); }
+  // A small piece, read whole.
+  const std::string Piece = "\x89PNG piece";
+  TPieceBytes PieceBytes() const {
+    TPieceBytes bytes;
+    bytes.Data = reinterpret_cast<const std::uint8_t*>(Piece.data());
+    bytes.Length = static_cast<std::int32_t>(Piece.size());
+    bytes.Ok = true;
+    return bytes;
+  }
 };
 
 }  // namespace
@@ -123,16 +132,12 @@ TEST_F(DiskFaultTest, AFullDiskDuringTheSaveLeavesNoHalfArchiveAndTheOldFileInta
 TEST_F(DiskFaultTest, AFolderThatVanishesBetweenPiecesIsMadeAgain) {
   const std::string out = Dir.File("out");
   TDiskOutput output(TOutputMode::omThisFolder, Source, out, "B");
-  const std::string piece = "\x89PNG piece";
-  TPieceBytes bytes;
-  bytes.Data = reinterpret_cast<const std::uint8_t*>(piece.data());
-  bytes.Length = static_cast<std::int32_t>(piece.size());
-  bytes.Ok = true;
+  const TPieceBytes bytes = PieceBytes();
   output.Put(mkPng, 1, {0, bytes.Length}, bytes);
   fs::remove_all(NativePath(out));
   output.Put(mkPng, 2, {0, bytes.Length}, bytes);
   ASSERT_EQ(output.Written().size(), 2u);
-  EXPECT_EQ(ReadFileBytes(output.Written()[1]), piece);
+  EXPECT_EQ(ReadFileBytes(output.Written()[1]), Piece);
   // An unread piece still gets its (empty) file and its number.
   TPieceBytes unread;
   output.Put(mkPng, 1, {0, 10}, unread);
@@ -145,11 +150,7 @@ TEST_F(DiskFaultTest, WholePiecesAreNamedAtTheCommitAndNumberOnPastANameTakenMea
   rtl::TPendingFiles pending;
   TDiskOutput output(TOutputMode::omThisFolder, Source, out, "B");
   output.WriteWhole(&pending);
-  const std::string piece = "\x89PNG piece";
-  TPieceBytes bytes;
-  bytes.Data = reinterpret_cast<const std::uint8_t*>(piece.data());
-  bytes.Length = static_cast<std::int32_t>(piece.size());
-  bytes.Ok = true;
+  const TPieceBytes bytes = PieceBytes();
   output.Put(mkPng, 1, {0, bytes.Length}, bytes);
   output.Put(mkPng, 1, {0, bytes.Length}, bytes);
   ASSERT_EQ(output.Written().size(), 2u);
@@ -162,10 +163,45 @@ TEST_F(DiskFaultTest, WholePiecesAreNamedAtTheCommitAndNumberOnPastANameTakenMea
   third.replace(third.rfind("02"), 2, "03");
   EXPECT_EQ(output.Written(), (std::vector<std::string>{second, third}));
   EXPECT_EQ(ReadFileBytes(first), "another writer's");
-  EXPECT_EQ(ReadFileBytes(second), piece);
-  EXPECT_EQ(ReadFileBytes(third), piece);
+  EXPECT_EQ(ReadFileBytes(second), Piece);
+  EXPECT_EQ(ReadFileBytes(third), Piece);
   EXPECT_EQ(output.Renamed(), (std::vector<std::pair<std::string, std::string>>{{first, second}, {second, third}}));
   EXPECT_EQ(std::distance(fs::directory_iterator(NativePath(rtl::ExtractFilePath(first))), fs::directory_iterator()), 3);
+}
+
+// A copy waits for its piece and goes under the name the piece gets, in its own folder: a number
+// whose copy's name is taken by then is passed over too, and nothing standing there is replaced.
+TEST_F(DiskFaultTest, ACopyTakesTheNameItsPieceGetsAtTheCommit) {
+  const std::string out = Dir.File("out");
+  rtl::TPendingFiles pending;
+  TDiskOutput output(TOutputMode::omThisFolder, Source, out, "B");
+  output.WriteWhole(&pending);
+  const TPieceBytes bytes = PieceBytes();
+  std::vector<std::string> copies;
+  for (const std::string copy : {"first copy", "second copy"}) {
+    output.Put(mkPng, 1, {0, bytes.Length}, bytes);
+    copies.push_back(output.PutCopy("Copies", ".c", std::vector<std::uint8_t>(copy.begin(), copy.end())));
+  }
+  const std::string pieces = rtl::ExtractFilePath(output.Written()[0]), folder = out + "\\B\\Copies\\";
+  const auto name = [](const std::string& Folder, const char* Number, const char* Extension) {
+    return Folder + "B - File " + Number + ".png" + Extension;
+  };
+  EXPECT_EQ(copies, (std::vector<std::string>{name(folder, "01", ".c"), name(folder, "02", ".c")}));
+  EXPECT_FALSE(fs::exists(NativePath(copies[0])));  // not named before its piece
+  WriteFileBytes(name(pieces, "01", ""), "another writer's");
+  WriteFileBytes(name(folder, "03", ".c"), "a stale copy");
+  output.Commit();
+  EXPECT_EQ(output.Written(), (std::vector<std::string>{name(pieces, "02", ""), name(pieces, "04", "")}));
+  EXPECT_EQ(ReadFileBytes(name(folder, "02", ".c")), "first copy");
+  EXPECT_EQ(ReadFileBytes(name(folder, "03", ".c")), "a stale copy");
+  EXPECT_EQ(ReadFileBytes(name(folder, "04", ".c")), "second copy");
+  EXPECT_FALSE(fs::exists(NativePath(name(pieces, "03", ""))));
+  EXPECT_EQ(output.Renamed(), (std::vector<std::pair<std::string, std::string>>{
+                                  {name(pieces, "01", ""), name(pieces, "02", "")},
+                                  {name(folder, "01", ".c"), name(folder, "02", ".c")},
+                                  {name(pieces, "02", ""), name(pieces, "04", "")},
+                                  {name(folder, "02", ".c"), name(folder, "04", ".c")}}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(NativePath(folder)), fs::directory_iterator()), 3);
 }
 
 TEST_F(DiskFaultTest, ATargetFolderThatVanishesBeforeTheSave) {
