@@ -149,8 +149,8 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
   Job.Time = rtl::Now();
   try {
     if (Job.Unchanged) {
-      // Its page plays its sounds all the same, through the copies of the run that ripped it.
-      if (O.Gallery) r.Copier = CopyRecorded(r.Summary, O.Mode, Job.Path, CorePath(O.OutDir), O.SoundFont);
+      // Its page plays its sounds all the same, through copies made again where its rip put them.
+      if (O.Gallery) r.Copier = CopyRecorded(r.Summary, O.Mode, Job.Path, CorePath(O.OutDir), O.SoundFont, &Pending);
       return;
     }
     TSourceZip engine;
@@ -179,7 +179,7 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
       const bool toZip = O.Mode == ripper::TOutputMode::omZipFile;
       // Folder outputs put the copies beside the page anyway; a page cannot play them in an archive.
       r.Copier = std::make_unique<TPlayableCopier>(O.SoundFont, O.Playable || !toZip,
-                                                   O.Gallery && toZip ? CopiesBeside(Job.ZipFile) : "");
+                                                   O.Gallery && toZip ? CopiesBeside(Job.ZipFile) : "", &Pending);
       request.Copier = r.Copier.get();
     }
     request.Limits = O.Limits;

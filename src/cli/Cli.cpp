@@ -182,7 +182,7 @@ int RunCli(int Argc, const char* const* Argv, std::ostream& Out, std::ostream& E
   galleryCmd->add_option("CATALOGUE", galleryCatalogue, "a catalogue of rip --catalogue")->required();
   std::string gallerySoundFont;
   galleryCmd->add_option("--soundfont", gallerySoundFont,
-                         "the SoundFont that plays MIDI whose copies are missing (default: the system's General MIDI one)")
+                         "the SoundFont that plays MIDI (default: the system's General MIDI one)")
       ->check(CLI::ExistingFile);
   ripCmd->add_option("INPUT", rip.Inputs, "archives or folders")->required();
 

@@ -169,6 +169,8 @@ std::string Tile(const ripper::TPieceRecord& R, const TGalleryGame& Game, const 
   if (!copy.empty()) s += " &middot; <a href=\"" + copyLink + "\">Ogg copy</a>";
   s += "</span>";
   if (sound && !sound->Decoded) s += "<br><span class=\"error\">not decoded: " + HtmlText(sound->Reason) + "</span>";
+  if (sound && !sound->CopyFault.empty())
+    s += "<br><span class=\"error\">no copy to play: " + HtmlText(sound->CopyFault) + "</span>";
   if (sound && sound->Decoded && !sound->Limits.empty())
     s += "<br><span class=\"meta\">not heard: " + HtmlText(sound->Limits) + "</span>";
   s += "<br><span class=\"src\">" + HtmlText(NameText(Slashed(R.Entry))) + " @ " + std::to_string(R.Offset) +

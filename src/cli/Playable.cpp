@@ -4,9 +4,11 @@
 #include <exception>
 
 #include "cli/Options.h"
+#include "cli/Report.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "rtl/Streams.h"
+#include "rtl/WholeFile.h"
 #include "ripper/exact/KindDescriptor.h"
 
 namespace cli {
@@ -25,29 +27,34 @@ std::string PieceName(const std::string& Path) {
 
 }  // namespace
 
-TPlayableCopier::TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder, bool KeepThere)
+TPlayableCopier::TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder,
+                                 rtl::TPendingFiles* Pending)
     : FRenderer(SoundFont.empty() ? render::DefaultSoundFont() : SoundFont),
       FToOutput(ToOutput),
       FDiskFolder(std::move(DiskFolder)),
-      FKeepThere(KeepThere) {}
+      FPending(Pending) {}
 
 std::vector<std::uint8_t> TPlayableCopier::Copy(const ripper::TPieceRecord& Piece, const std::uint8_t* Data,
                                                 std::int32_t Length, bool Present) {
   if (!IsSound(Piece.Kind)) return {};
-  const std::string there = FDiskFolder.empty() ? "" : FDiskFolder + PieceName(Piece.Path) + render::PlayableExtension;
-  const bool kept = FKeepThere && !there.empty() && rtl::FileExists(there);
   const auto size = static_cast<std::size_t>(Length);
-  const bool copy = !Present && !kept && !render::BrowserPlays(Piece.Kind, Data, size);
+  const bool copy = !Present && !render::BrowserPlays(Piece.Kind, Data, size);
   render::TRendered r = FRenderer.Render(Piece.Kind, Data, size, copy);
   TSoundFacts& facts = FSounds[SoundKey(Piece)];
-  facts = {r.Decoded, r.Reason, r.Limits, r.Seconds, std::move(r.Envelope), {}};
-  if (kept) facts.Copy = there;
+  facts = {r.Decoded, r.Reason, r.Limits, r.Seconds, std::move(r.Envelope), {}, {}};
   if (!r.Decoded || r.Ogg.empty()) return {};
-  if (!there.empty()) {
-    rtl::ForceDirectories(FDiskFolder);
-    rtl::TFileStream file(there, rtl::fmCreate);
-    file.WriteBuffer(r.Ogg.data(), static_cast<std::int32_t>(r.Ogg.size()));
-    facts.Copy = there;
+  if (!FDiskFolder.empty()) {
+    const std::string there = FDiskFolder + PieceName(Piece.Path) + render::PlayableExtension;
+    // Only the page plays it: one that cannot be written is named on its tile.
+    try {
+      rtl::ForceDirectories(FDiskFolder);
+      rtl::TWholeFile file(there, FPending);
+      file.WriteBuffer(r.Ogg.data(), static_cast<std::int32_t>(r.Ogg.size()));
+      file.CommitReplacing();
+      facts.Copy = there;
+    } catch (const rtl::Exception& e) {
+      facts.CopyFault = ErrorText(e);
+    }
   }
   return FToOutput ? std::move(r.Ogg) : std::vector<std::uint8_t>{};
 }
@@ -61,12 +68,12 @@ std::string CopiesBeside(const std::string& ZipFile) {
 
 std::unique_ptr<TPlayableCopier> CopyRecorded(const ripper::TRipSummary& Summary, ripper::TOutputMode Mode,
                                               const std::string& Source, const std::string& OutDir,
-                                              const std::string& SoundFont) {
+                                              const std::string& SoundFont, rtl::TPendingFiles* Pending) {
   const std::string folder =
       Mode == ripper::TOutputMode::omZipFile
           ? CopiesBeside(Summary.Archive)
           : ripper::GameFolder(Mode, Source, OutDir, Summary.BaseName) + render::PlayableFolder + "\\";
-  auto copier = std::make_unique<TPlayableCopier>(SoundFont, false, folder, true);
+  auto copier = std::make_unique<TPlayableCopier>(SoundFont, false, folder, Pending);
   const auto sound = [](const ripper::TPieceRecord& R) { return IsSound(R.Kind); };
   if (std::none_of(Summary.Records.begin(), Summary.Records.end(), sound)) return copier;
   rtl::TMemoryStream bytes;

@@ -11,6 +11,8 @@
 #include "ripper/PieceCopier.h"
 #include "ripper/RipRun.h"
 
+namespace rtl { class TPendingFiles; }
+
 namespace cli {
 
 struct TSoundFacts {
@@ -20,6 +22,7 @@ struct TSoundFacts {
   double Seconds = 0;
   std::vector<std::uint8_t> Envelope;
   std::string Copy;  // the copy on disk in this copier's folder, beside a gallery page
+  std::string CopyFault;  // why that copy could not be written
 };
 
 // A piece is known by where it came from, which stays as it is named at its commit or stored
@@ -30,11 +33,12 @@ using TSoundMap = std::map<TSoundKey, TSoundFacts>;
 
 class TPlayableCopier : public ripper::TPieceCopier {
 public:
-  // SoundFont: the user's, or empty for the system's. ToOutput: the copies go to the rip's output, into their category folder. DiskFolder (ending
-  // in a backslash), when given: they go there on disk as well, for a page beside a new archive.
-  // KeepThere: a copy already in DiskFolder stands for the piece of its name (the folder belongs
-  // to the rip that the pieces come from), and none is made.
-  TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder, bool KeepThere = false);
+  // SoundFont: the user's, or empty for the system's. ToOutput: the copies go to the rip's
+  // output, into their category folder. DiskFolder (ending in a backslash), when given: they go
+  // there on disk as well, for a page, each whole and in the place of a file of its name (nothing
+  // tells that file is this piece's copy); Pending, when given, knows each temporary file.
+  TPlayableCopier(const std::string& SoundFont, bool ToOutput, std::string DiskFolder,
+                  rtl::TPendingFiles* Pending = nullptr);
 
   std::vector<std::uint8_t> Copy(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length,
                                  bool Present) override;
@@ -47,7 +51,7 @@ private:
   render::TRenderer FRenderer;
   bool FToOutput;
   std::string FDiskFolder;
-  bool FKeepThere;
+  rtl::TPendingFiles* FPending;
   TSoundMap FSounds;
 };
 
@@ -57,9 +61,10 @@ std::string CopiesBeside(const std::string& ZipFile);
 
 // The sounds of a rip done before (as a catalogue holds it) of the archive at Source into Mode
 // and OutDir, read back from its files or from the entries of its new archive and rendered: the
-// copies that its gallery plays are kept where the rip put them, and made there where missing.
+// copies that its gallery plays are made again where the rip put them, since the catalogue does
+// not tell the rip's own copies from other files of their names.
 std::unique_ptr<TPlayableCopier> CopyRecorded(const ripper::TRipSummary& Summary, ripper::TOutputMode Mode,
                                               const std::string& Source, const std::string& OutDir,
-                                              const std::string& SoundFont);
+                                              const std::string& SoundFont, rtl::TPendingFiles* Pending = nullptr);
 
 }  // namespace cli

@@ -245,10 +245,16 @@ TEST_F(PlayableTest, PagesFromTheCatalogueHaveTheirPlayers) {
     const auto copies = Tree(Path(c.Copies));
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies.at(copy).substr(0, 4), "OggS");
-    // Written again, the page keeps the copy that is there.
+    // The catalogue does not tell the rip's copy from another file of its name: written again,
+    // the page plays a copy made again in its place, and says so where none can be.
     Put(c.Copies + "/" + copy, Earlier);
     EXPECT_NE(pages().find(c.Link), std::string::npos);
-    EXPECT_EQ(Tree(Path(c.Copies)).at(copy), Earlier);
+    EXPECT_EQ(Tree(Path(c.Copies)).at(copy).substr(0, 4), "OggS");
+    std::filesystem::remove(Path(c.Copies + "/" + copy));
+    std::filesystem::create_directory(Path(c.Copies + "/" + copy));
+    const std::string refused = pages();
+    EXPECT_EQ(Count(refused, "<audio"), 0);
+    EXPECT_NE(refused.find("no copy to play: cannot "), std::string::npos) << refused;
   }
 }
 
