@@ -49,6 +49,19 @@ ExternalProject_Add(sndfile_build SOURCE_DIR ${SNDFILE_SOURCE_DIR} DEPENDS vorbi
                       -DENABLE_SSE2=OFF
                     BUILD_BYPRODUCTS ${AUDIO_PREFIX}/lib/libsndfile.a)
 
+# The Opus encoder, for the copies at the rates it takes; without the stack protector, which would
+# need the toolchain's libssp DLL, and without the fortified functions (its configure adds them
+# unless told a level), which that DLL holds too. Its SSE code is chosen by the processor at run time.
+voxlet_debian_source(opus src/opus_encoder.c OPUS_SOURCE_DIR)
+# Its source package lacks a file that its CMake build includes: autotools, as opencore-amr.
+ExternalProject_Add(opus_build SOURCE_DIR ${OPUS_SOURCE_DIR}
+                    CONFIGURE_COMMAND ${OPUS_SOURCE_DIR}/configure --host=i686-w64-mingw32 --prefix=${AUDIO_PREFIX}
+                      --disable-shared --enable-static --disable-stack-protector --disable-doc --disable-extra-programs
+                      CC=${CMAKE_C_COMPILER} CFLAGS=-O2\ -w\ -D_FORTIFY_SOURCE=0
+                    BUILD_COMMAND make -j4
+                    INSTALL_COMMAND make install
+                    BUILD_BYPRODUCTS ${AUDIO_PREFIX}/lib/libopus.a)
+
 voxlet_debian_source(opencore-amr amrnb/wrapper.cpp AMR_SOURCE_DIR)
 ExternalProject_Add(amr_build SOURCE_DIR ${AMR_SOURCE_DIR}
                     CONFIGURE_COMMAND ${AMR_SOURCE_DIR}/configure --host=i686-w64-mingw32 --prefix=${AUDIO_PREFIX}
@@ -63,5 +76,5 @@ add_library(voxlet_audio_libs INTERFACE)
 target_include_directories(voxlet_audio_libs SYSTEM INTERFACE ${AUDIO_PREFIX}/include)
 target_link_libraries(voxlet_audio_libs INTERFACE
   ${AUDIO_PREFIX}/lib/libsndfile.a ${AUDIO_PREFIX}/lib/libvorbisenc.a ${AUDIO_PREFIX}/lib/libvorbis.a
-  ${AUDIO_PREFIX}/lib/libogg.a ${AUDIO_PREFIX}/lib/libopencore-amrnb.a ${AUDIO_PREFIX}/lib/libopencore-amrwb.a)
-add_dependencies(voxlet_audio_libs sndfile_build amr_build)
+  ${AUDIO_PREFIX}/lib/libopus.a ${AUDIO_PREFIX}/lib/libogg.a ${AUDIO_PREFIX}/lib/libopencore-amrnb.a ${AUDIO_PREFIX}/lib/libopencore-amrwb.a)
+add_dependencies(voxlet_audio_libs sndfile_build opus_build amr_build)

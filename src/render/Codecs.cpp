@@ -4,6 +4,7 @@
 
 #include "render/Amr.h"
 #include "render/Mp3.h"
+#include "render/OggOpus.h"
 #include "render/Ott.h"
 #include "render/Smaf.h"
 #include "render/SoundFile.h"
@@ -13,7 +14,7 @@ namespace render {
 
 namespace {
 
-constexpr double OggQuality = 0.4;
+constexpr double VorbisQuality = 0.4;
 
 }  // namespace
 
@@ -86,6 +87,11 @@ TPcm TCodecs::Decode(ripper::TMediaKind Kind, const std::uint8_t* Data, std::siz
   }
 }
 
-std::vector<std::uint8_t> TCodecs::EncodeOgg(const TPcm& Pcm) { return render::EncodeOgg(Pcm, OggQuality); }
+// Opus where it takes the sound's rate and is the faster: from 16 kHz up it encodes in half to two
+// thirds of Vorbis's time. At 8 kHz (AMR-NB, most Sun audio) both take the same time and Vorbis's
+// copy is the smaller.
+std::vector<std::uint8_t> TCodecs::EncodeOgg(const TPcm& Pcm) {
+  return Pcm.Rate >= 16000 && OpusTakes(Pcm) ? EncodeOpus(Pcm) : EncodeVorbis(Pcm, VorbisQuality);
+}
 
 }  // namespace render

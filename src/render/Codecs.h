@@ -1,5 +1,5 @@
 #pragma once
-// The libraries behind the renderer: what each sound kind decodes with, and the Ogg encoder.
+// The libraries behind the renderer: what each sound kind decodes with, and the Ogg encoders.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -22,7 +22,7 @@ public:
   // Reason says why nothing came out; Limits what of the sound is not in what did.
   TPcm Decode(ripper::TMediaKind Kind, const std::uint8_t* Data, std::size_t Size, std::string& Reason,
               std::string& Limits);
-  // Ogg Vorbis; empty when the encoder refuses the sound.
+  // Ogg Opus or Ogg Vorbis, by the sound's rate; empty when the encoder refuses the sound.
   std::vector<std::uint8_t> EncodeOgg(const TPcm& Pcm);
 
 private:

@@ -1,6 +1,6 @@
 #pragma once
-// Every sound kind decoded to PCM, measured, pictured and, when asked, written as Ogg Vorbis
-// that any browser or player takes.
+// Every sound kind decoded to PCM, measured, pictured and, when asked, written as Ogg (Opus or
+// Vorbis) that any browser or player takes.
 #include <cstdint>
 #include <memory>
 #include <string>

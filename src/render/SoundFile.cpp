@@ -92,7 +92,7 @@ TPcm DecodeSoundFile(const std::uint8_t* Data, std::size_t Size, std::string& Re
   return pcm;
 }
 
-std::vector<std::uint8_t> EncodeOgg(const TPcm& Pcm, double Quality) {
+std::vector<std::uint8_t> EncodeVorbis(const TPcm& Pcm, double Quality) {
   TMemoryFile file;
   SF_VIRTUAL_IO io = MemoryIo();
   SF_INFO info{};

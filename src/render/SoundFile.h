@@ -13,6 +13,6 @@ namespace render {
 TPcm DecodeSoundFile(const std::uint8_t* Data, std::size_t Size, std::string& Reason);
 
 // Ogg Vorbis at Quality (0 lowest to 1 highest); empty when the encoder refuses the sound.
-std::vector<std::uint8_t> EncodeOgg(const TPcm& Pcm, double Quality);
+std::vector<std::uint8_t> EncodeVorbis(const TPcm& Pcm, double Quality);
 
 }  // namespace render

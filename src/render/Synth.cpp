@@ -44,9 +44,8 @@ TSynth::TSynth(const std::string& SoundFont) : FState(std::make_unique<TState>()
   // The player follows the samples written, not the clock: as fast as the processor goes.
   fluid_settings_setstr(FState->Settings, "player.timing-source", "sample");
   fluid_settings_setint(FState->Settings, "synth.lock-memory", 0);
-  // Game music is written for phones' small synthesizers: without the reverb and chorus, at half
-  // the CD rate and in mono (Synth.h), it renders at about a hundred times real time and sounds as
-  // it did there.
+  // Game music is written for phones' small synthesizers: without the reverb and chorus, at 24 kHz
+  // and in mono (Synth.h), it renders at a few hundred times real time and sounds as it did there.
   fluid_settings_setint(FState->Settings, "synth.reverb.active", 0);
   fluid_settings_setint(FState->Settings, "synth.chorus.active", 0);
   fluid_settings_setint(FState->Settings, "synth.dynamic-sample-loading", 1);

@@ -10,8 +10,8 @@ namespace render {
 
 class TSynth {
 public:
-  // Phone tunes were written for one small loudspeaker: mono at half the CD rate.
-  static constexpr int Rate = 22050;
+  // Phone tunes were written for one small loudspeaker: mono, at a rate the Opus encoder takes.
+  static constexpr int Rate = 24000;
   static constexpr int Channels = 1;
   // The longest sound rendered; a file that plays on is cut there.
   static constexpr double MaxSeconds = 20 * 60;

@@ -44,7 +44,8 @@ LIBRARY_HEADERS = {"zlib.h", "bzlib.h", "lzma.h", "CLI/CLI.hpp"}
 # Libraries that one layer alone is built on: the decoders and the encoder for the layer that
 # renders sounds, SQLite for the catalogue; and the compiler's headers of the processor's own
 # instructions, for rtl's SHA-256 (no system calls: the same on every system).
-LAYER_HEADERS = {"render": {"fluidsynth.h", "sndfile.h", "mpg123.h", "opencore-amrnb/interf_dec.h", "opencore-amrwb/dec_if.h"},
+LAYER_HEADERS = {"render": {"fluidsynth.h", "sndfile.h", "mpg123.h", "opencore-amrnb/interf_dec.h", "opencore-amrwb/dec_if.h",
+                            "opus/opus.h", "ogg/ogg.h"},
                  "catalogue": {"sqlite3.h"}, "rtl": {"cpuid.h", "immintrin.h"}}
 STANDARD = set(CXX_HEADERS) | {"c" + h for h in C_HEADERS} | {h + ".h" for h in C_HEADERS} | LIBRARY_HEADERS
 

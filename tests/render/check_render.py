@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """Renders sounds made by real encoders (and MIDI built here) and checks that what comes out is
-right: the renderer's length, and the length that ffprobe reads from its Ogg, are the source's
-(MIDI from its tempo map, ringing tones from their notes and tempo, AMR from its frame count, Sun
-audio and WAV from their headers, SMAF's wave data as ffprobe reads it) within 5%, or 0.2 s for
-short sounds; ffmpeg decodes each Ogg without a complaint.
+right: the renderer's length, and the length that ffprobe reads from its Ogg (Opus at 16, 24 and
+48 kHz, Vorbis at the other rates), are the source's (MIDI from its tempo map, ringing tones from
+their notes and tempo, AMR from its frame count, Sun audio and WAV from their headers, SMAF's wave
+data as ffprobe reads it) within 5%, or 0.2 s for short sounds; ffmpeg decodes each Ogg without a
+complaint.
 
 A build without the synthesizer (--without-synth) must say so of every MIDI file and ringing tone
 instead.
@@ -71,6 +72,19 @@ def wav_encodings(out):
     return files
 
 
+# The rates whose copies are Opus; the others are Vorbis.
+OPUS_RATES = (16000, 24000, 48000)
+
+
+def copy_codec(ogg):
+    """The codec of an Ogg copy and the rate of the sound it was made from: Opus's identification
+    header and Vorbis's both hold that rate 12 bytes into the first page's one packet."""
+    with open(ogg, "rb") as f:
+        first = f.read(64)
+    codec = "opus" if first[28:36] == b"OpusHead" else "vorbis" if first[28:35] == b"\x01vorbis" else "?"
+    return codec, struct.unpack("<I", first[40:44])[0]
+
+
 def probe_path(path, windows):
     # A Windows program under Wine sees the root of this system as drive Z:.
     return "Z:" + path.replace("/", "\\") if windows else path
@@ -117,7 +131,10 @@ def main():
         heard = run(["ffprobe", "-v", "error", "-select_streams", "a", "-show_entries", "stream=codec_name:format=duration",
                      "-of", "default=nw=1", ogg])
         facts = dict(l.split("=", 1) for l in heard.split())
-        check(facts.get("codec_name") == "vorbis", f"{name}: its copy holds {facts.get('codec_name')}")
+        codec, rate = copy_codec(ogg)
+        check(codec == ("opus" if rate in OPUS_RATES else "vorbis") and facts.get("codec_name") == codec,
+              f"{name}: its copy of {rate} Hz holds {facts.get('codec_name')}")
+        check(kind not in ("midi", "ott") or (codec, rate) == ("opus", 24000), f"{name}: synthesized as {codec} at {rate} Hz")
         check(close(float(facts.get("duration", "0")), expected),
               f"{name}: ffprobe reads {facts.get('duration')} s of its copy, the source is {expected:.3f} s")
         errors = subprocess.run(["ffmpeg", "-nostdin", "-v", "error", "-i", ogg, "-f", "null", "-"],
