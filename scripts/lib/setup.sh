@@ -5,7 +5,7 @@
 # strace stops the tool at a chosen moment in the tests of runs that end early.
 voxlet_native_packages=(cmake make g++ pkg-config zlib1g-dev libbz2-dev liblzma-dev libgtest-dev googletest
                         libfluidsynth-dev fluid-soundfont-gm libopencore-amrnb-dev libopencore-amrwb-dev libsndfile1-dev
-                        libmpg123-dev
+                        libmpg123-dev libopus-dev libogg-dev
                         libbenchmark-dev libcli11-dev libsqlite3-dev sqlite3 zip unzip python3 fastjar p7zip-full
                         libarchive-tools strace)
 # dpkg-dev unpacks the Debian sources of the libraries built for Windows; tcl generates SQLite's
