@@ -224,7 +224,7 @@ class EndedEarly(InFolder):
 
     def test_an_interrupt_or_a_kill_during_a_folder_rip(self):
         source = jar("game.jar", self.COUNT, size=8)
-        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGKILL):
+        for sig in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGKILL):
             with self.subTest(signal=sig.name):
                 out = f"out-{sig.name}"
                 proc, tool = self.start_stopped_midway("-o", out, source)

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <ctime>
@@ -20,8 +21,11 @@ struct TInterruptGuard::TState {
   void Watch() {
     const timespec wait{0, 50 * 1000 * 1000};
     while (!Stop) {
-      const int signal = sigtimedwait(&Signals, nullptr, &wait);
+      siginfo_t info{};
+      const int signal = sigtimedwait(&Signals, &info, &wait);
       if (signal <= 0) continue;
+      // Sent by this process itself: the guard's end wakes it.
+      if (Stop && (info.si_code == SI_USER || info.si_code == SI_TKILL) && info.si_pid == getpid()) return;
       OnInterrupt();
       // Ends the process by the same signal, so that its caller sees how it ended.
       struct sigaction plain {};
@@ -47,6 +51,8 @@ TInterruptGuard::TInterruptGuard(std::function<void()> OnInterrupt) : FState(std
 // A signal that comes after this finds the mask as it was before: it ends the process as usual.
 TInterruptGuard::~TInterruptGuard() {
   FState->Stop = true;
+  // Now, not at the end of its wait: every run would end that much later.
+  pthread_kill(FState->Watcher.native_handle(), SIGHUP);
   FState->Watcher.join();
   pthread_sigmask(SIG_SETMASK, &FState->Before, nullptr);
 }
