@@ -326,11 +326,14 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     job.Path = CorePath(source);
     // Nothing is opened that would block or never end.
     job.Error = RefusedInput(job.Path);
+    rtl::TFileInfo info;
+    if (!rtl::FindFile(job.Path, info)) info = {};
+    job.Size = info.Size;
     // An archive catalogued unchanged is not opened at all: its last rip's summary stands for it.
     if (job.Error.empty() && Catalogue) {
       try {
         // Only the pages show its pieces.
-        if (auto last = Catalogue->Unchanged(job.Path, O.Gallery)) {
+        if (auto last = Catalogue->Unchanged(job.Path, info, O.Gallery)) {
           job.Result = std::make_unique<TJobResult>();
           job.Result->Summary = std::move(*last);
           job.Unchanged = true;
@@ -341,8 +344,6 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
       }
     }
     if (job.Error.empty() && !job.Unchanged) job.Base = PlannedBaseName(job.Path, O.Names, NamelessBase(job.Path, O.Scan));
-    rtl::TFileInfo info;
-    if (rtl::FindFile(job.Path, info)) job.Size = info.Size;
     jobs.push_back(std::move(job));
   }
   const bool intoFolder = ZipIntoFolder(jobs, O);

@@ -6,6 +6,7 @@
 
 #include "cli/Options.h"
 #include "ripper/RipRun.h"
+#include "rtl/FileSystem.h"
 
 namespace cli {
 
@@ -14,8 +15,9 @@ class TBatchCatalogue {
 public:
   virtual ~TBatchCatalogue() = default;
   // The archive's last rip, when it needs no new one; its pieces' records only when asked for,
-  // its counts always.
-  virtual std::optional<ripper::TRipSummary> Unchanged(const std::string& Archive, bool Records) = 0;
+  // its counts always. File is the archive as found (none: empty).
+  virtual std::optional<ripper::TRipSummary> Unchanged(const std::string& Archive, const rtl::TFileInfo& File,
+                                                       bool Records) = 0;
   // Keeps the rip of an archive; Shared gets the pieces it stored once with another's.
   virtual void Record(const std::string& Archive, ripper::TRipSummary& Summary, std::vector<std::string>& Shared) = 0;
 };

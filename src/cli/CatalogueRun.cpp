@@ -44,10 +44,14 @@ std::string OptionsText(const TRipOptions& O) {
 
 constexpr const char* ModeWords[] = {"beside", "folder", "zip"};
 
+TArchiveFile FileOf(const std::string& Archive, const rtl::TFileInfo& Info) {
+  return {CataloguedPath(Archive), Info.Size, Info.Time};
+}
+
 TArchiveFile FileOf(const std::string& Archive) {
   rtl::TFileInfo info;
   if (!rtl::FindFile(Archive, info)) info = {};
-  return {CataloguedPath(Archive), info.Size, info.Time};
+  return FileOf(Archive, info);
 }
 
 std::string FaultWord(ripper::TEntryFault Fault) { return ripper::DamageText({"", Fault, ""}); }
@@ -71,9 +75,10 @@ TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
 
 TRunCatalogue::~TRunCatalogue() = default;
 
-std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& Archive, bool Records) {
+std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& Archive, const rtl::TFileInfo& File,
+                                                            bool Records) {
   if (FForce) return std::nullopt;
-  const TArchiveFile file = FileOf(Archive);
+  const TArchiveFile file = FileOf(Archive, File);
   std::optional<std::int64_t> id;
   {
     std::lock_guard<std::mutex> lock(FLock);

@@ -23,7 +23,8 @@ public:
 
   // The summary of the archive's last rip, when it is catalogued with the same content and
   // options (by its size and time, else by its SHA-256, found also where it was moved from).
-  std::optional<ripper::TRipSummary> Unchanged(const std::string& Archive, bool Records) override;
+  std::optional<ripper::TRipSummary> Unchanged(const std::string& Archive, const rtl::TFileInfo& File,
+                                               bool Records) override;
   // Stores the pieces whose bytes another archive's rip holds once (with --dedupe), pointing
   // the summary at them, and records the archive's rip in one transaction. Shared gets the
   // pieces that now share another's bytes.
