@@ -1,7 +1,7 @@
 #include "cli/Batch.h"
 
 #include <algorithm>
-#include <atomic>
+#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -10,6 +10,7 @@
 
 #include "cli/Committer.h"
 #include "cli/Counted.h"
+#include "cli/FolderTurns.h"
 #include "cli/Gallery.h"
 #include "cli/Inputs.h"
 #include "cli/Json.h"
@@ -79,6 +80,7 @@ struct TJob {
   bool Unchanged = false;  // catalogued so: not ripped again
   std::int64_t Size = 0;
   double Time = 0;     // when the rip began
+  bool Finished = false;
   std::unique_ptr<TJobResult> Result;
 };
 
@@ -89,49 +91,74 @@ bool NamesAZipFile(const std::string& Path) {
 
 // Into a folder, the archives are named after their games. One game goes into a folder that
 // exists, or into a file of that name.
-bool ZipIntoFolder(const std::vector<TJob>& Jobs, const TRipOptions& O) {
-  return O.Mode == ripper::TOutputMode::omZipFile && (Jobs.size() > 1 || rtl::DirectoryExists(CorePath(O.ZipPath)));
+bool ZipIntoFolder(std::size_t Count, const TRipOptions& O) {
+  return O.Mode == ripper::TOutputMode::omZipFile && (Count > 1 || rtl::DirectoryExists(CorePath(O.ZipPath)));
 }
 
-void PlanZipFiles(std::vector<TJob>& Jobs, const TRipOptions& O, bool IntoFolder) {
-  std::map<std::string, int> seen;  // base names so far, ignoring case
-  for (TJob& job : Jobs) {
-    if (!job.Error.empty()) continue;
-    if (!IntoFolder) {
-      job.ZipFile = CorePath(O.ZipPath);
-    } else {
-      const int n = ++seen[rtl::AnsiLowerCase(job.Base)];
-      job.ZipFile = rtl::IncludeTrailingBackslash(CorePath(O.ZipPath)) + job.Base +
-                    (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".zip";
+// Plans the archives of a run one by one, in input order, keeping only what numbering needs.
+class TPlanner {
+public:
+  TPlanner(const TRipOptions& Options, bool IntoFolder, TBatchCatalogue* Catalogue)
+      : O(Options), FIntoFolder(IntoFolder), FCatalogue(Catalogue) {}
+  // The job of the archive Source, and the key of the folder that its pieces go into.
+  std::string Plan(std::string Source, TJob& Job);
+
+private:
+  void PlanZipFile(TJob& Job);
+  const TRipOptions& O;
+  bool FIntoFolder;
+  TBatchCatalogue* FCatalogue;
+  std::map<std::string, int> FSeen;  // archives' base names so far, ignoring case
+};
+
+std::string TPlanner::Plan(std::string Source, TJob& Job) {
+  Job.Path = CorePath(Source);
+  Job.Source = std::move(Source);
+  // Nothing is opened that would block or never end.
+  Job.Error = RefusedInput(Job.Path);
+  rtl::TFileInfo info;
+  if (!rtl::FindFile(Job.Path, info)) info = {};
+  Job.Size = info.Size;
+  // An archive catalogued unchanged is not opened at all: its last rip's summary stands for it.
+  if (Job.Error.empty() && FCatalogue) {
+    try {
+      // Only the pages show its pieces.
+      if (auto last = FCatalogue->Unchanged(Job.Path, info, O.Gallery)) {
+        Job.Result = std::make_unique<TJobResult>();
+        Job.Result->Summary = std::move(*last);
+        Job.Unchanged = true;
+        Job.Base = Job.Result->Summary.BaseName;
+      }
+    } catch (const std::exception& e) {
+      Job.Error = ErrorText(e);
     }
-    if (job.Unchanged) continue;  // its archive stands from the rip it had: nothing is written
-    // Only a regular file is ever replaced: never a device, FIFO, socket, link or folder.
-    const rtl::TNodeKind there = rtl::NodeKind(job.ZipFile);
-    if (there != rtl::TNodeKind::nkNone && there != rtl::TNodeKind::nkFile)
-      job.Error = FaultText({rtl::TFileOperation::foReplace, job.ZipFile, 0});
-    else if (there == rtl::TNodeKind::nkFile && !O.Overwrite)
-      job.Error = "'" + MessageText(SystemPath(job.ZipFile)) + "' exists (use --overwrite to replace it)";
   }
+  if (Job.Error.empty() && !Job.Unchanged) Job.Base = PlannedBaseName(Job.Path, O.Names, NamelessBase(Job.Path, O.Scan));
+  if (O.Mode == ripper::TOutputMode::omZipFile) {
+    PlanZipFile(Job);
+    return {};  // each its own archive: none waits for another
+  }
+  if (O.Mode == ripper::TOutputMode::omSourceFolder)
+    return rtl::AnsiLowerCase(rtl::ExtractFilePath(rtl::ExpandFileName(Job.Path)) + Job.Base);
+  return rtl::AnsiLowerCase(Job.Base);
 }
 
-// Archives whose pieces go into the same folder are ripped one after another, in input order,
-// so that their numbers come out the same for any number of jobs.
-std::vector<std::vector<size_t>> Groups(const std::vector<TJob>& Jobs, const TRipOptions& O) {
-  std::vector<std::vector<size_t>> groups;
-  std::map<std::string, size_t> byFolder;
-  for (size_t i = 0; i < Jobs.size(); ++i) {
-    std::string key;
-    if (O.Mode == ripper::TOutputMode::omZipFile)
-      key = std::to_string(i);
-    else if (O.Mode == ripper::TOutputMode::omSourceFolder)
-      key = rtl::AnsiLowerCase(rtl::ExtractFilePath(rtl::ExpandFileName(Jobs[i].Path)) + Jobs[i].Base);
-    else
-      key = rtl::AnsiLowerCase(Jobs[i].Base);
-    const auto [it, fresh] = byFolder.emplace(key, groups.size());
-    if (fresh) groups.emplace_back();
-    groups[it->second].push_back(i);
+void TPlanner::PlanZipFile(TJob& Job) {
+  if (!Job.Error.empty()) return;
+  if (!FIntoFolder) {
+    Job.ZipFile = CorePath(O.ZipPath);
+  } else {
+    const int n = ++FSeen[rtl::AnsiLowerCase(Job.Base)];
+    Job.ZipFile = rtl::IncludeTrailingBackslash(CorePath(O.ZipPath)) + Job.Base +
+                  (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".zip";
   }
-  return groups;
+  if (Job.Unchanged) return;  // its archive stands from the rip it had: nothing is written
+  // Only a regular file is ever replaced: never a device, FIFO, socket, link or folder.
+  const rtl::TNodeKind there = rtl::NodeKind(Job.ZipFile);
+  if (there != rtl::TNodeKind::nkNone && there != rtl::TNodeKind::nkFile)
+    Job.Error = FaultText({rtl::TFileOperation::foReplace, Job.ZipFile, 0});
+  else if (there == rtl::TNodeKind::nkFile && !O.Overwrite)
+    Job.Error = "'" + MessageText(SystemPath(Job.ZipFile)) + "' exists (use --overwrite to replace it)";
 }
 
 // Only a whole rip is catalogued: another run completes the rest.
@@ -303,10 +330,11 @@ bool Report(const TJob& Job, const TRipOptions& O, std::ostream& Out, std::ostre
 }  // namespace
 
 int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Progress, TBatchCatalogue* Catalogue) {
-  const TInputs inputs = CollectArchives(O.Inputs);
+  TInputs inputs = CollectArchives(O.Inputs);
+  const std::size_t count = inputs.Archives.size();
   const bool toZip = O.Mode == ripper::TOutputMode::omZipFile;
-  if (toZip && inputs.Archives.size() > 1 && NamesAZipFile(O.ZipPath)) {
-    Err << "voxlet-cli: -z '" << ShownText(O.ZipPath) << "' names one archive, but there are " << inputs.Archives.size()
+  if (toZip && count > 1 && NamesAZipFile(O.ZipPath)) {
+    Err << "voxlet-cli: -z '" << ShownText(O.ZipPath) << "' names one archive, but there are " << count
         << " games: give a folder for their archives\n";
     return 2;
   }
@@ -318,94 +346,82 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   // An interrupt leaves no temporary file behind: the pieces, archives and pages in the making go.
   rtl::TPendingFiles pending;
   const rtl::TInterruptGuard guard([&pending] { pending.DeleteAllAndHold(); });
-  std::vector<TJob> jobs;
-  jobs.reserve(inputs.Archives.size());
-  for (const std::string& source : inputs.Archives) {
-    TJob job;
-    job.Source = source;
-    job.Path = CorePath(source);
-    // Nothing is opened that would block or never end.
-    job.Error = RefusedInput(job.Path);
-    rtl::TFileInfo info;
-    if (!rtl::FindFile(job.Path, info)) info = {};
-    job.Size = info.Size;
-    // An archive catalogued unchanged is not opened at all: its last rip's summary stands for it.
-    if (job.Error.empty() && Catalogue) {
-      try {
-        // Only the pages show its pieces.
-        if (auto last = Catalogue->Unchanged(job.Path, info, O.Gallery)) {
-          job.Result = std::make_unique<TJobResult>();
-          job.Result->Summary = std::move(*last);
-          job.Unchanged = true;
-          job.Base = job.Result->Summary.BaseName;
-        }
-      } catch (const std::exception& e) {
-        job.Error = ErrorText(e);
-      }
-    }
-    if (job.Error.empty() && !job.Unchanged) job.Base = PlannedBaseName(job.Path, O.Names, NamelessBase(job.Path, O.Scan));
-    jobs.push_back(std::move(job));
-  }
-  const bool intoFolder = ZipIntoFolder(jobs, O);
+  const bool intoFolder = ZipIntoFolder(count, O);
   if (toZip) {
     // The archives' folder is made as -o makes its own; one that cannot be fails each save.
     const std::string folder = intoFolder ? CorePath(O.ZipPath) : rtl::ExtractFilePath(CorePath(O.ZipPath));
-    if (!jobs.empty() && !folder.empty()) rtl::ForceDirectories(folder);
-    PlanZipFiles(jobs, O, intoFolder);
+    if (count && !folder.empty()) rtl::ForceDirectories(folder);
   }
 
+  // The jobs from the first not yet reported (all of them, with pages) to the last planned: a
+  // collection's archives are many. Its references stay valid as jobs come and go at its ends.
+  std::deque<TJob> jobs;
+  std::size_t first = 0, reported = 0;
+  std::mutex jobsLock;  // jobs, and the reports
+  const auto jobAt = [&](size_t I) -> TJob& {
+    std::lock_guard<std::mutex> lock(jobsLock);
+    return jobs[I - first];
+  };
+  TPlanner planner(O, intoFolder, Catalogue);
+  TFolderTurns turns(count, [&](size_t I) {
+    TJob job;
+    std::string key = planner.Plan(std::move(inputs.Archives[I]), job);
+    if (toZip) key = std::to_string(I);
+    std::lock_guard<std::mutex> lock(jobsLock);
+    jobs.push_back(std::move(job));
+    return key;
+  });
+
   // Each archive's lines come as soon as it and every one before it are done, in input order.
-  const auto groups = Groups(jobs, O);
-  std::atomic<size_t> next{0};
-  std::mutex reportLock;
-  std::vector<char> finished(jobs.size(), 0);
-  size_t done = 0, reported = 0;
+  size_t done = 0;
   std::int64_t bytes = 0;
   const auto finish = [&](size_t I) {
-    std::lock_guard<std::mutex> lock(reportLock);
-    finished[I] = 1;
-    ++done;
-    bytes += jobs[I].Size;
-    if (Progress) Err << "\r\x1b[K";
-    for (; reported < jobs.size() && finished[reported]; ++reported) {
-      if (Report(jobs[reported], O, Out, Err)) status = 1;
-      // Only the pages need an archive's pieces once it is reported: memory stays flat over a collection.
-      if (!O.Gallery) jobs[reported].Result.reset();
+    {
+      std::lock_guard<std::mutex> lock(jobsLock);
+      TJob& job = jobs[I - first];
+      job.Finished = true;
+      ++done;
+      bytes += job.Size;
+      const std::string source = Progress ? ShownText(job.Source) : std::string();
+      if (Progress) Err << "\r\x1b[K";
+      for (; reported - first < jobs.size() && jobs[reported - first].Finished; ++reported) {
+        if (Report(jobs[reported - first], O, Out, Err)) status = 1;
+        // Only the pages need an archive once it is reported: memory stays flat over a collection.
+        if (!O.Gallery) jobs.pop_front(), ++first;
+      }
+      Out << std::flush;
+      if (Progress) Err << "[" << done << "/" << count << "] " << bytes / (1024 * 1024) << " MiB  " << source << "\x1b[K";
+      Err << std::flush;
     }
-    Out << std::flush;
-    if (Progress)
-      Err << "[" << done << "/" << jobs.size() << "] " << bytes / (1024 * 1024) << " MiB  " << ShownText(jobs[I].Source)
-          << "\x1b[K";
-    Err << std::flush;
+    turns.Settled(I);
   };
   {
     // A rip into folders is reported once its pieces are named; one whose folder the next rip
     // shares is named first, for the next one to number on past and find present.
     TCommitter committer([&](size_t I, ripper::TDiskOutput& Output) {
-      CommitJob(jobs[I], Output, Catalogue);
+      CommitJob(jobAt(I), Output, Catalogue);
       finish(I);
     });
     const auto worker = [&] {
-      for (size_t g; (g = next++) < groups.size();)
-        for (size_t k = 0; k < groups[g].size(); ++k) {
-          const size_t i = groups[g][k];
-          std::unique_ptr<ripper::TDiskOutput> output;
-          RunJob(jobs[i], O, intoFolder, Catalogue, pending, output);
-          if (!output) {
-            finish(i);
-            continue;
-          }
+      std::optional<size_t> last;
+      while (const auto turn = turns.Next(last)) {
+        const size_t i = last.emplace(turn->Job);
+        if (turn->AfterAnother) committer.Wait();
+        std::unique_ptr<ripper::TDiskOutput> output;
+        RunJob(jobAt(i), O, intoFolder, Catalogue, pending, output);
+        if (output)
           committer.Hand(i, std::move(output));
-          if (k + 1 < groups[g].size()) committer.Wait();
-        }
+        else
+          finish(i);
+      }
     };
-    const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(groups.size())));
+    const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(count)));
     std::vector<std::thread> pool;
     for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
     worker();
     for (auto& t : pool) t.join();
   }
-  if (Progress && !jobs.empty()) Err << "\r\x1b[K" << std::flush;
+  if (Progress && count) Err << "\r\x1b[K" << std::flush;
 
   if (O.Gallery) {
     std::vector<TGalleryGame> games;
