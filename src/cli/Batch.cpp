@@ -330,8 +330,8 @@ bool Report(const TJob& Job, const TRipOptions& O, std::ostream& Out, std::ostre
 }  // namespace
 
 int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Progress, TBatchCatalogue* Catalogue) {
-  TInputs inputs = CollectArchives(O.Inputs);
-  const std::size_t count = inputs.Archives.size();
+  const TInputs inputs = CollectArchives(O.Inputs);
+  const std::size_t count = inputs.Count();
   const bool toZip = O.Mode == ripper::TOutputMode::omZipFile;
   if (toZip && count > 1 && NamesAZipFile(O.ZipPath)) {
     Err << "voxlet-cli: -z '" << ShownText(O.ZipPath) << "' names one archive, but there are " << count
@@ -365,7 +365,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   TPlanner planner(O, intoFolder, Catalogue);
   TFolderTurns turns(count, [&](size_t I) {
     TJob job;
-    std::string key = planner.Plan(std::move(inputs.Archives[I]), job);
+    std::string key = planner.Plan(inputs.Archive(I), job);
     if (toZip) key = std::to_string(I);
     std::lock_guard<std::mutex> lock(jobsLock);
     jobs.push_back(std::move(job));

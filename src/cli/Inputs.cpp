@@ -23,22 +23,46 @@ TInputs CollectArchives(const std::vector<std::string>& Inputs) {
   TInputs inputs;
   for (const std::string& input : Inputs) {
     std::error_code ec;
-    if (!fs::is_directory(pathOf(input), ec)) {
-      inputs.Archives.push_back(input);
+    const fs::path folder = pathOf(input);
+    if (!fs::is_directory(folder, ec)) {
+      inputs.Add({}, {input});
       continue;
     }
     std::vector<std::string> found;
-    for (auto it = fs::recursive_directory_iterator(pathOf(input), fs::directory_options::skip_permission_denied, ec);
+    // The finds' paths start with the folder's, then a separator unless it ends with one.
+    std::string prefix = textOf(folder);
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
       if (ec) break;
-      if (it->is_regular_file(ec) && rtl::AnsiSameText(textOf(it->path().extension()), ".jar"))
-        found.push_back(textOf(it->path()));
+      if (!it->is_regular_file(ec) || !rtl::AnsiSameText(textOf(it->path().extension()), ".jar")) continue;
+      const std::string path = textOf(it->path());
+      if (found.empty() && folder.has_filename() && path.size() > prefix.size()) prefix += path[prefix.size()];
+      found.push_back(path.substr(prefix.size()));
     }
     std::sort(found.begin(), found.end());
     if (found.empty()) inputs.EmptyFolders.push_back(input);
-    inputs.Archives.insert(inputs.Archives.end(), found.begin(), found.end());
+    inputs.Add(prefix, std::move(found));
   }
   return inputs;
+}
+
+void TInputs::Add(const std::string& Prefix, std::vector<std::string> Names) {
+  if (Names.empty()) return;
+  FCount += Names.size();
+  if (!FParts.empty() && FParts.back().Prefix == Prefix) {
+    auto& names = FParts.back().Names;
+    names.insert(names.end(), std::make_move_iterator(Names.begin()), std::make_move_iterator(Names.end()));
+  } else {
+    FParts.push_back({Prefix, std::move(Names)});
+  }
+}
+
+std::string TInputs::Archive(std::size_t I) const {
+  for (const TPart& part : FParts) {
+    if (I < part.Names.size()) return part.Prefix + part.Names[I];
+    I -= part.Names.size();
+  }
+  return {};
 }
 
 std::string RefusedInput(const std::string& Path) {

@@ -6,9 +6,23 @@
 
 namespace cli {
 
-struct TInputs {
-  std::vector<std::string> Archives;
+class TInputs {
+public:
+  std::size_t Count() const noexcept { return FCount; }
+  // The I-th archive, I below Count().
+  std::string Archive(std::size_t I) const;
+  void Add(const std::string& Prefix, std::vector<std::string> Names);
+
   std::vector<std::string> EmptyFolders;  // input folders that hold no archive
+
+private:
+  // A collection's archives are many: each folder is kept once, not in each of their paths.
+  struct TPart {
+    std::string Prefix;               // the folder and its separator; empty for files as given
+    std::vector<std::string> Names;   // the paths that follow it
+  };
+  std::vector<TPart> FParts;
+  std::size_t FCount = 0;
 };
 // The archives named by the inputs: files as given, folders searched recursively for *.jar
 // (letter case ignored), each folder's finds in name order.
