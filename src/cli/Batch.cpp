@@ -100,8 +100,8 @@ class TPlanner {
 public:
   TPlanner(const TRipOptions& Options, bool IntoFolder, TBatchCatalogue* Catalogue)
       : O(Options), FIntoFolder(IntoFolder), FCatalogue(Catalogue) {}
-  // The job of the archive Source, and the key of the folder that its pieces go into.
-  std::string Plan(std::string Source, TJob& Job);
+  // The job of the I-th archive, Source, and the key of the folder that its pieces go into.
+  std::string Plan(std::size_t I, std::string Source, TJob& Job);
 
 private:
   void PlanZipFile(TJob& Job);
@@ -111,7 +111,7 @@ private:
   std::map<std::string, int> FSeen;  // archives' base names so far, ignoring case
 };
 
-std::string TPlanner::Plan(std::string Source, TJob& Job) {
+std::string TPlanner::Plan(std::size_t I, std::string Source, TJob& Job) {
   Job.Path = CorePath(Source);
   Job.Source = std::move(Source);
   // Nothing is opened that would block or never end.
@@ -136,7 +136,7 @@ std::string TPlanner::Plan(std::string Source, TJob& Job) {
   if (Job.Error.empty() && !Job.Unchanged) Job.Base = PlannedBaseName(Job.Path, O.Names, NamelessBase(Job.Path, O.Scan));
   if (O.Mode == ripper::TOutputMode::omZipFile) {
     PlanZipFile(Job);
-    return {};  // each its own archive: none waits for another
+    return std::to_string(I);  // each its own archive: none waits for another
   }
   if (O.Mode == ripper::TOutputMode::omSourceFolder)
     return rtl::AnsiLowerCase(rtl::ExtractFilePath(rtl::ExpandFileName(Job.Path)) + Job.Base);
@@ -365,8 +365,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   TPlanner planner(O, intoFolder, Catalogue);
   TFolderTurns turns(count, [&](size_t I) {
     TJob job;
-    std::string key = planner.Plan(inputs.Archive(I), job);
-    if (toZip) key = std::to_string(I);
+    std::string key = planner.Plan(I, inputs.Archive(I), job);
     std::lock_guard<std::mutex> lock(jobsLock);
     jobs.push_back(std::move(job));
     return key;
