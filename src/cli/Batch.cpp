@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -401,10 +402,19 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
       CommitJob(jobAt(I), Output, Catalogue);
       finish(I);
     });
-    const auto worker = [&] {
+    const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(count)));
+    std::vector<std::thread> pool;
+    std::function<void()> startOthers;  // once, at the first archive to rip
+    const auto worker = [&](bool First) {
       std::optional<size_t> last;
       while (const auto turn = turns.Next(last)) {
         const size_t i = last.emplace(turn->Job);
+        // The others join at the first archive to rip: those that the catalogue has unchanged
+        // are one thread's work, which more threads would only slow, waiting for their turns.
+        if (First && startOthers && !jobAt(i).Unchanged && jobAt(i).Error.empty()) {
+          startOthers();
+          startOthers = nullptr;
+        }
         if (turn->AfterAnother) committer.Wait();
         std::unique_ptr<ripper::TDiskOutput> output;
         RunJob(jobAt(i), O, intoFolder, Catalogue, pending, output);
@@ -414,10 +424,10 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
           finish(i);
       }
     };
-    const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(count)));
-    std::vector<std::thread> pool;
-    for (int t = 1; t < threads; ++t) pool.emplace_back(worker);
-    worker();
+    startOthers = [&] {
+      for (int t = 1; t < threads; ++t) pool.emplace_back(worker, false);
+    };
+    worker(true);
     for (auto& t : pool) t.join();
   }
   if (Progress && count) Err << "\r\x1b[K" << std::flush;
