@@ -110,7 +110,7 @@ std::string TDiskOutput::PutCopy(const std::string& Folder, const std::string& E
   if (FLastUnnamed) {  // named with its piece at the commit
     rtl::TWholeFile file(name, FPending);
     file.WriteBuffer(Bytes.data(), size);
-    FUnnamed.back().Copy = TCopy{FBatch->Add(file), folder, Extension, name};
+    FFilling.Pieces.back().Copy = TCopy{FFilling.Files->Add(file), folder, Extension, name};
     return name;
   }
   // The piece has its name: a file at its copy's is not its copy, and stays as it is.
@@ -131,9 +131,14 @@ std::string TDiskOutput::PutCopy(const std::string& Folder, const std::string& E
 
 void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folder, TFolderState& State,
                            const TPiece& Where, const TPieceBytes& Piece) {
-  // Enough to spare most of the flushes, few enough that the temporary files stay few; committed
-  // before a piece more rather than after the last, which its copy is still to join.
-  if (FUnnamed.size() >= 4096) Commit();
+  // Enough to spare most of the syncs, few enough that the temporary files stay few; handed on
+  // before a piece more rather than after the last, which its copy is still to join. The sync
+  // takes about as long as writing the next part, so the two go on together.
+  if (FFilling.Pieces.size() >= 4096) {
+    Name(FPutting);
+    std::swap(FFilling, FPutting);
+    FPutting.Files->StartPutOnDisk();
+  }
   // The name it will have unless something stands in its way by the commit; the count is the
   // folder's own as the batch's earlier pieces will leave it. A name listed in the folder is
   // taken: planned there, the piece would be renamed at the commit, and the record of the present
@@ -155,41 +160,42 @@ void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folde
     file.emplace(name, FPending);
   }
   FLastLength = Piece.Ok ? WritePieceFile(Kind, Where, Piece, *file, FScan) : 0;
-  FUnnamed.push_back({Kind, Number, &numbers, FWritten.size(), FBatch->Add(*file), std::nullopt});
+  FFilling.Pieces.push_back({Kind, Number, &numbers, FWritten.size(), FFilling.Files->Add(*file), std::nullopt});
   FLast = name;
   FLastUnnamed = true;
   FWritten.push_back(std::move(name));
 }
 
-std::string TDiskOutput::NamePiece(const TUnnamed& Piece) {
+std::string TDiskOutput::NamePiece(TPart& Part, const TUnnamed& Piece) {
   for (int n = Piece.Numbers->FirstFree(Piece.Number);; n = Piece.Numbers->FirstFree(n + 1)) {
     Piece.Numbers->Take(n);
     std::string name = FileName(Piece.Kind, n);
     // The copy goes under its piece's name: a number whose copy's name is taken is no use.
     const auto& copy = Piece.Copy;
     if (copy && rtl::NodeKind(CopyName(copy->Folder, name, copy->Extension)) != rtl::TNodeKind::nkNone) continue;
-    if (FBatch->Name(Piece.File, name)) return name;
+    if (Part.Files->Name(Piece.File, name)) return name;
   }
 }
 
 void TDiskOutput::Commit() {
-  if (FUnnamed.empty()) return;
+  if (Unnamed() == 0) return;
+  Name(FPutting);
+  Name(FFilling);
+  Clear();
+}
+
+void TDiskOutput::Name(TPart& Part) {
+  std::vector<TUnnamed>& pieces = Part.Pieces;
+  if (pieces.empty()) return;
   std::size_t i = 0;
   bool named = false;  // the i-th piece is, and its copy is not yet
-  const auto clear = [this] {
-    FUnnamed.clear();
-    FPlanned.clear();
-    FBatch->Clear();
-    FLastUnnamed = false;
-    FLast.clear();
-  };
   try {
-    FBatch->Commit();
+    Part.Files->Commit();
     // The name is taken at the last moment: whatever stands there by then (a file of another
     // writer's, a folder, a link) is never replaced, and the count goes on.
-    for (; i < FUnnamed.size(); ++i) {
-      const TUnnamed& piece = FUnnamed[i];
-      std::string name = NamePiece(piece);
+    for (; i < pieces.size(); ++i) {
+      const TUnnamed& piece = pieces[i];
+      std::string name = NamePiece(Part, piece);
       std::string& planned = FWritten[piece.Written];
       if (name != planned) {
         FRenamed.emplace_back(planned, name);
@@ -199,28 +205,42 @@ void TDiskOutput::Commit() {
       if (const auto& copy = piece.Copy) {
         std::string copyName = CopyName(copy->Folder, name, copy->Extension);
         // Taken in the moment since its piece was named: the piece goes without it.
-        if (!FBatch->Name(copy->File, copyName)) copyName.clear();
+        if (!Part.Files->Name(copy->File, copyName)) copyName.clear();
         if (copyName != copy->Planned) FRenamed.emplace_back(copy->Planned, std::move(copyName));
       }
       named = false;
     }
   } catch (...) {
-    // A piece named keeps its name; the copies from the failure on are lost.
-    const std::size_t kept = FUnnamed[i].Written + (named ? 1 : 0);
+    // A piece named keeps its name; the copies from the failure on are lost, in this part and
+    // the one filling after it.
+    const std::size_t kept = pieces[i].Written + (named ? 1 : 0);
     for (std::size_t w = kept; w < FWritten.size(); ++w) FRenamed.emplace_back(FWritten[w], std::string());
-    for (std::size_t u = i; u < FUnnamed.size(); ++u)
-      if (FUnnamed[u].Copy) FRenamed.emplace_back(FUnnamed[u].Copy->Planned, std::string());
+    for (const TPart* part : {&FPutting, &FFilling})
+      for (std::size_t u = part == &Part ? i : 0; u < part->Pieces.size(); ++u)
+        if (part->Pieces[u].Copy) FRenamed.emplace_back(part->Pieces[u].Copy->Planned, std::string());
     FWritten.resize(kept);
-    clear();
+    Clear();
     throw;
   }
-  clear();
+  pieces.clear();
+  Part.Files->Clear();
+}
+
+void TDiskOutput::Clear() noexcept {
+  for (TPart* part : {&FPutting, &FFilling}) {
+    part->Pieces.clear();
+    if (part->Files) part->Files->Clear();
+  }
+  FPlanned.clear();
+  FLastUnnamed = false;
+  FLast.clear();
 }
 
 void TDiskOutput::PutOnDisk(const std::vector<TDiskOutput*>& Outputs) {
   std::vector<rtl::TWholeBatch*> batches;
   for (TDiskOutput* output : Outputs)
-    if (output->FBatch) batches.push_back(output->FBatch.get());
+    for (TPart* part : {&output->FPutting, &output->FFilling})
+      if (part->Files) batches.push_back(part->Files.get());
   rtl::TWholeBatch::PutOnDisk(batches);
 }
 

@@ -32,7 +32,7 @@ public:
   void WriteWhole(rtl::TPendingFiles* Pending) {
     FWhole = true;
     FPending = Pending;
-    FBatch = std::make_unique<rtl::TWholeBatch>(Pending);
+    for (TPart* part : {&FFilling, &FPutting}) part->Files = std::make_unique<rtl::TWholeBatch>(Pending);
   }
   // Puts the pieces not yet on the disk there and under their names. Written holds the names
   // planned for them until then; afterwards only the names they have, as when this fails.
@@ -41,7 +41,7 @@ public:
   // sync of each file system for them all, so that their commits only name them.
   static void PutOnDisk(const std::vector<TDiskOutput*>& Outputs);
   // The pieces waiting for the commit.
-  std::size_t Unnamed() const noexcept { return FUnnamed.size(); }
+  std::size_t Unnamed() const noexcept { return FFilling.Pieces.size() + FPutting.Pieces.size(); }
   // Each planned name of Written that the pieces did not get in the end, and of their copies:
   // the name given instead (when another writer took the planned one meanwhile), or empty for a
   // piece or copy lost to a failure.
@@ -71,11 +71,20 @@ private:
     std::size_t File;     // in the batch
     std::optional<TCopy> Copy;
   };
+  // Pieces written and not named yet: a full part goes on the disk in the background while the
+  // next one fills, and is named once that one is full too, or at the commit.
+  struct TPart {
+    std::unique_ptr<rtl::TWholeBatch> Files;
+    std::vector<TUnnamed> Pieces;
+  };
+  TPart FFilling, FPutting;
+  // Puts the part's pieces on the disk (when not yet) and names them and their copies.
+  void Name(TPart& Part);
   // Names the piece at the first number from its own up where nothing stands in its way, nor in
   // its copy's; returns the name.
-  std::string NamePiece(const TUnnamed& Piece);
-  std::unique_ptr<rtl::TWholeBatch> FBatch;
-  std::vector<TUnnamed> FUnnamed;
+  std::string NamePiece(TPart& Part, const TUnnamed& Piece);
+  // Empties both parts; the files not named go.
+  void Clear() noexcept;
   std::map<const TNumberLedger*, TNumberLedger> FPlanned;  // each folder's count for the planned names
   std::vector<std::pair<std::string, std::string>> FRenamed;
   // The last piece put: its planned name while it waits for the commit.

@@ -204,6 +204,39 @@ TEST_F(DiskFaultTest, ACopyTakesTheNameItsPieceGetsAtTheCommit) {
   EXPECT_EQ(std::distance(fs::directory_iterator(NativePath(folder)), fs::directory_iterator()), 3);
 }
 
+TEST_F(DiskFaultTest, AGameOfMoreWholePiecesThanOneSyncTakesKeepsTheirOrderAndNumbersOnPastANameTaken) {
+  const std::string out = Dir.File("out");
+  rtl::TPendingFiles pending;
+  TDiskOutput output(TOutputMode::omThisFolder, Source, out, "B");
+  output.WriteWhole(&pending);
+  // Two batches of pieces go on the disk and get their names while the rip goes on, a third at
+  // the commit; each piece has bytes of its own.
+  const int count = 2 * 4096 + 10;
+  const auto bytesOf = [](int I) { return "\x89PNG " + std::to_string(I); };
+  for (int i = 0; i < count; ++i) {
+    const std::string piece = bytesOf(i);
+    TPieceBytes bytes;
+    bytes.Data = reinterpret_cast<const std::uint8_t*>(piece.data());
+    bytes.Length = static_cast<std::int32_t>(piece.size());
+    bytes.Ok = true;
+    output.Put(mkPng, 1, {0, bytes.Length}, bytes);
+  }
+  const std::vector<std::string> planned = output.Written();
+  ASSERT_EQ(planned.size(), static_cast<std::size_t>(count));
+  // A name of the second batch, taken by another writer before that batch is named.
+  WriteFileBytes(planned[5000], "another writer's");
+  output.Commit();
+  const std::vector<std::string>& written = output.Written();
+  ASSERT_EQ(written.size(), static_cast<std::size_t>(count));
+  EXPECT_EQ(written[4999], planned[4999]);
+  EXPECT_EQ(written[5000], planned[5001]);
+  EXPECT_EQ(written[count - 2], planned[count - 1]);
+  for (int i = 0; i < count; ++i) ASSERT_EQ(ReadFileBytes(written[i]), bytesOf(i)) << written[i];
+  EXPECT_EQ(ReadFileBytes(planned[5000]), "another writer's");
+  EXPECT_EQ(std::distance(fs::directory_iterator(NativePath(rtl::ExtractFilePath(written[0]))), fs::directory_iterator()),
+            count + 1);
+}
+
 TEST_F(DiskFaultTest, ATargetFolderThatVanishesBeforeTheSave) {
   fs::create_directories(NativePath(Dir.File("gone")));
   const std::string target = Dir.File("gone\\saved.zip");
