@@ -26,28 +26,30 @@ TCommitter::~TCommitter() {
 
 void TCommitter::Hand(std::size_t Job, std::unique_ptr<ripper::TDiskOutput> Output) {
   std::unique_lock<std::mutex> lock(FLock);
-  if (FHeld.empty()) FFirstHeld = TClock::now();
+  FChanged.wait(lock, [this] { return FUnnamed < ManyPieces; });
   FUnnamed += Output->Unnamed();
   FHeld.push_back({Job, std::move(Output)});
-  if (FUnnamed >= ManyPieces || TClock::now() - FSynced >= Interval)
-    SettleAll(lock);
-  else
-    FChanged.notify_all();
+  ++FHanded;
+  FChanged.notify_all();
 }
 
 void TCommitter::Wait() {
   std::unique_lock<std::mutex> lock(FLock);
-  SettleAll(lock);
-  // A rip handed over earlier may be in another thread's hands.
-  FChanged.wait(lock, [this] { return FSettling == 0; });
+  FWanted = FHanded;
+  FChanged.notify_all();
+  FChanged.wait(lock, [this] { return FSettled >= FWanted; });
+}
+
+bool TCommitter::Due() const {
+  return !FHeld.empty() && (FSettled < FWanted || FUnnamed >= ManyPieces || TClock::now() - FSynced >= Interval);
 }
 
 void TCommitter::SettleAll(std::unique_lock<std::mutex>& Lock) {
-  if (FHeld.empty()) return;
   std::vector<THeld> held = std::move(FHeld);
   FHeld.clear();
   FUnnamed = 0;
-  ++FSettling;
+  FSynced = TClock::now();
+  FChanged.notify_all();  // room for more
   Lock.unlock();
   std::vector<ripper::TDiskOutput*> outputs;
   for (const THeld& h : held) outputs.push_back(h.Output.get());
@@ -55,24 +57,24 @@ void TCommitter::SettleAll(std::unique_lock<std::mutex>& Lock) {
     ripper::TDiskOutput::PutOnDisk(outputs);
   } catch (const std::exception&) {  // each rip's commit then syncs its own, and reports its own failure
   }
-  const TClock::time_point synced = TClock::now();
   for (THeld& h : held) {
     FSettle(h.Job, *h.Output);
     h.Output.reset();  // a piece it could not name goes now
   }
   Lock.lock();
-  FSynced = synced;
-  --FSettling;
+  FSettled += held.size();
   FChanged.notify_all();
 }
 
 void TCommitter::Watch() {
   std::unique_lock<std::mutex> lock(FLock);
   while (!FStop) {
-    if (FHeld.empty())
-      FChanged.wait(lock);
-    else if (FChanged.wait_until(lock, FFirstHeld + Interval) == std::cv_status::timeout)
+    if (Due())
       SettleAll(lock);
+    else if (FHeld.empty())
+      FChanged.wait(lock);
+    else
+      FChanged.wait_until(lock, FSynced + Interval);
   }
 }
 

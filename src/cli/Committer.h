@@ -13,10 +13,10 @@
 namespace cli {
 
 // Names the pieces of finished rips once they are on the disk. A sync costs milliseconds however
-// few pieces it puts there, so one serves every rip handed over meanwhile. The thread that hands
-// one over settles them all (sync, then each rip in the order handed over) when a fifth of a
-// second has passed since the last sync or many pieces wait; a rip left waiting that long while
-// its thread is busy with a long one is settled by the committer's own thread.
+// few pieces it puts there, so one serves every rip handed over meanwhile. The committer's own
+// thread settles them all (sync, then each rip in the order handed over) a fifth of a second after
+// the last sync began, at once when many pieces wait or someone waits for them, so that no rip
+// waits for a sync.
 class TCommitter {
 public:
   // Settle names a rip's pieces and does what waited for them; it raises nothing.
@@ -27,6 +27,7 @@ public:
   TCommitter(const TCommitter&) = delete;
   TCommitter& operator=(const TCommitter&) = delete;
 
+  // Waits only while too many pieces are held and the committer is busy with earlier ones.
   void Hand(std::size_t Job, std::unique_ptr<ripper::TDiskOutput> Output);
   // Returns once every rip handed over until now is settled.
   void Wait();
@@ -37,8 +38,9 @@ private:
     std::size_t Job;
     std::unique_ptr<ripper::TDiskOutput> Output;
   };
-  // Settles every rip held, on this thread; FLock is held by Lock, and again on return.
+  // Settles every rip held; FLock is held by Lock, and again on return.
   void SettleAll(std::unique_lock<std::mutex>& Lock);
+  bool Due() const;
   void Watch();
 
   TSettle FSettle;
@@ -46,8 +48,8 @@ private:
   std::condition_variable FChanged;
   std::vector<THeld> FHeld;
   std::size_t FUnnamed = 0;  // the pieces of FHeld
-  TClock::time_point FSynced = TClock::now(), FFirstHeld{};
-  int FSettling = 0;  // threads settling at the moment
+  std::size_t FHanded = 0, FSettled = 0, FWanted = 0;  // rips handed over, settled, waited for
+  TClock::time_point FSynced = TClock::now();           // when the last sync began
   bool FStop = false;
   std::thread FWatcher;  // last: it starts on everything above
 };

@@ -22,10 +22,12 @@ TOOL = None
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 IS_ROOT = os.geteuid() == 0
 # strace stops the tool as it names its fifth piece (a link to a file made without a name, or a
-# rename where the system cannot make one): a rip caught in the middle at the same point however
-# loaded the machine is, where watching for files to appear may miss the moment.
-STOP_AT_FIFTH_NAME = ["strace", "-qq", "-o", "/dev/null", "-e", "trace=renameat2,linkat",
-                      "-e", "inject=renameat2,linkat:signal=SIGSTOP:when=5"]
+# rename where the system cannot make one), on whichever thread names them: a rip caught in the
+# middle at the same point however loaded the machine is, where watching for files to appear may
+# miss the moment. Its log says when every thread stands stopped.
+def stop_at_fifth_name(log):
+    return ["strace", "-f", "-qq", "-o", log, "-e", "trace=renameat2,linkat",
+            "-e", "inject=renameat2,linkat:signal=SIGSTOP:when=5"]
 
 
 def png(seed, size=16):
@@ -183,15 +185,15 @@ def traced_tool(tracer):
     return None
 
 
-def thread_states(pid):
-    states = []
+def all_stopped(pid, log):
+    """Every thread of the tool stands stopped, as strace's log says."""
     try:
-        for task in os.listdir(f"/proc/{pid}/task"):
-            with open(f"/proc/{pid}/task/{task}/stat") as f:
-                states.append(f.read().rsplit(")", 1)[1].split()[0])
-    except OSError:  # the tool, or one of its threads, ended meanwhile: the caller looks again
-        pass
-    return states
+        threads = set(os.listdir(f"/proc/{pid}/task"))
+        with open(log) as f:
+            stopped = {line.split()[0] for line in f if "--- stopped by SIGSTOP ---" in line}
+    except OSError:  # the tool, or strace's log, not there yet: the caller looks again
+        return False
+    return bool(threads) and threads <= stopped
 
 
 class EndedEarly(InFolder):
@@ -199,18 +201,24 @@ class EndedEarly(InFolder):
     and a re-run completes the rip."""
     COUNT = 1200
 
+    def setUp(self):
+        super().setUp()
+        self.logs = tempfile.TemporaryDirectory()  # apart from every folder the tests look in
+        self.addCleanup(self.logs.cleanup)
+
     def start(self, *args):
         return subprocess.Popen([TOOL, "rip", "-q"] + list(args), stdout=subprocess.PIPE, stderr=subprocess.PIPE)
 
     def start_stopped_midway(self, *args, prefix=(), env=None):
         """The rip under strace, and the tool's process id once it stands stopped as it names its
         fifth piece, with the rest to come."""
-        proc = subprocess.Popen(STOP_AT_FIFTH_NAME + list(prefix) + [TOOL, "rip", "-q"] + list(args),
+        log = os.path.join(self.logs.name, "strace.log")
+        if os.path.exists(log):
+            os.remove(log)
+        proc = subprocess.Popen(stop_at_fifth_name(log) + list(prefix) + [TOOL, "rip", "-q"] + list(args),
                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         tool = None
-        # A stop of the whole process shows in the threads that strace does not trace (it follows
-        # only the first): the rip has its interrupt watcher.
-        while proc.poll() is None and (tool is None or "T" not in thread_states(tool)):
+        while proc.poll() is None and (tool is None or not all_stopped(tool, log)):
             tool = tool or traced_tool(proc.pid)
             time.sleep(0.01)
         if proc.poll() is not None:
