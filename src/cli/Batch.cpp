@@ -431,6 +431,13 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     for (auto& t : pool) t.join();
   }
   if (Progress && count) Err << "\r\x1b[K" << std::flush;
+  if (Catalogue) {
+    for (const auto& [archive, reason] : Catalogue->Flush()) {
+      Err << (archive.empty() ? std::string("voxlet-cli") : ShownText(SystemPath(archive))) << ": " << ShownText(reason)
+          << '\n';
+      status = 1;
+    }
+  }
 
   if (O.Gallery) {
     std::vector<TGalleryGame> games;

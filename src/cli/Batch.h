@@ -2,6 +2,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/Options.h"
@@ -20,6 +21,9 @@ public:
                                                        bool Records) = 0;
   // Keeps the rip of an archive; Shared gets the pieces it stored once with another's.
   virtual void Record(const std::string& Archive, ripper::TRipSummary& Summary, std::vector<std::string>& Shared) = 0;
+  // Returns once every rip kept is in the catalogue, with the errors since the last call: each
+  // with the archive as Record was given it, or with none for a commit's (which loses several).
+  virtual std::vector<std::pair<std::string, std::string>> Flush() = 0;
 };
 
 // rip: every archive ripped, in parallel where their outputs cannot meet, skipping those that

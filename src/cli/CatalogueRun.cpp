@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "catalogue/Catalogue.h"
+#include "catalogue/Writer.h"
 #include "cli/Gallery.h"
 #include "cli/Kinds.h"
 #include "cli/Playable.h"
@@ -54,6 +55,10 @@ TArchiveFile FileOf(const std::string& Archive) {
   return FileOf(Archive, info);
 }
 
+void AddFlag(catalogue::TPieceRow& Piece, const char* Word) {
+  Piece.Flags += std::string(Piece.Flags.empty() ? "" : " ") + Word;
+}
+
 std::string FaultWord(ripper::TEntryFault Fault) { return ripper::DamageText({"", Fault, ""}); }
 
 // An archive's entry as the archive names it, with forward slashes.
@@ -71,7 +76,8 @@ TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
       FScan(Options.Scan),
       FMode(Options.Mode),
       FForce(Options.Force),
-      FDedupe(Options.Dedupe) {}
+      FDedupe(Options.Dedupe),
+      FWriter(std::make_unique<catalogue::TWriter>(*FCatalogue, FLock)) {}
 
 TRunCatalogue::~TRunCatalogue() = default;
 
@@ -126,9 +132,7 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
   // Names in UTF-8, as the tool prints them: a name that is not is no text for SQLite.
   for (const ripper::TEntryDamage& d : S.Damaged)
     row.Faults.push_back({NameText(d.Entry), FaultWord(d.Fault), d.Detail});
-
-  std::lock_guard<std::mutex> lock(FLock);
-  for (ripper::TPieceRecord& r : S.Records) {
+  for (const ripper::TPieceRecord& r : S.Records) {
     catalogue::TPieceRow p;
     p.Kind = KindWord(r.Kind);
     p.Sha256 = r.Sha256;
@@ -138,31 +142,41 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
     if (r.Width > 0 && r.Height > 0) p.Width = r.Width, p.Height = r.Height;
     if (r.DurationMs >= 0) p.DurationMs = r.DurationMs;
     p.Path = S.Archive.empty() ? CataloguedPath(r.Path) : EntryName(r.Path);
-    const auto flag = [&](const char* Word) { p.Flags += std::string(p.Flags.empty() ? "" : " ") + Word; };
-    if (r.Rebuilt) flag("rebuilt");
-    if (r.Damaged) flag("damaged");
-    // Pieces inside a new archive stay there; files give way to the first copy of their bytes.
-    const auto first = FDedupe && S.Archive.empty() ? FCatalogue->FirstCopy(p.Sha256, row.File.Path) : std::nullopt;
-    if (first && first->Path != p.Path && rtl::FileExists(CorePath(first->Path))) {
-      const std::string link = r.Path + ".link.tmp";
-      rtl::DeleteFile(link);  // a leftover of a killed run
-      p.FirstCopy = first->Id;
-      flag("shared");
-      Shared.push_back(r.Path);
-      if (rtl::MakeHardLink(CorePath(first->Path), link) && rtl::MoveReplacing(link, r.Path)) {
-        flag("linked");
-      } else {
-        // No second name here: the bytes stand only at the first copy, which the records name.
-        rtl::DeleteFile(link);
-        rtl::DeleteFile(r.Path);
-        S.Written.erase(std::remove(S.Written.begin(), S.Written.end(), r.Path), S.Written.end());
-        r.Path = CorePath(first->Path);
-        p.Path = first->Path;
-      }
-    }
+    if (r.Rebuilt) AddFlag(p, "rebuilt");
+    if (r.Damaged) AddFlag(p, "damaged");
     row.Pieces.push_back(std::move(p));
   }
+  // Pieces inside a new archive stay there; files give way to the first copy of their bytes.
+  if (!FDedupe || !S.Archive.empty()) return FWriter->Hand(std::move(row), Archive);
+  std::lock_guard<std::mutex> lock(FLock);
+  for (size_t i = 0; i < S.Records.size(); ++i) {
+    ripper::TPieceRecord& r = S.Records[i];
+    catalogue::TPieceRow& p = row.Pieces[i];
+    const auto first = FCatalogue->FirstCopy(p.Sha256, row.File.Path);
+    if (!first || first->Path == p.Path || !rtl::FileExists(CorePath(first->Path))) continue;
+    const std::string link = r.Path + ".link.tmp";
+    rtl::DeleteFile(link);  // a leftover of a killed run
+    p.FirstCopy = first->Id;
+    AddFlag(p, "shared");
+    Shared.push_back(r.Path);
+    if (rtl::MakeHardLink(CorePath(first->Path), link) && rtl::MoveReplacing(link, r.Path)) {
+      AddFlag(p, "linked");
+    } else {
+      // No second name here: the bytes stand only at the first copy, which the records name.
+      rtl::DeleteFile(link);
+      rtl::DeleteFile(r.Path);
+      S.Written.erase(std::remove(S.Written.begin(), S.Written.end(), r.Path), S.Written.end());
+      r.Path = CorePath(first->Path);
+      p.Path = first->Path;
+    }
+  }
   FCatalogue->Record(row);
+}
+
+std::vector<std::pair<std::string, std::string>> TRunCatalogue::Flush() {
+  std::vector<std::pair<std::string, std::string>> failures;
+  for (catalogue::TWriteFailure& f : FWriter->Flush()) failures.emplace_back(std::move(f.Name), std::move(f.Reason));
+  return failures;
 }
 
 TCatalogueCopies::TCatalogueCopies(const std::string& File) {

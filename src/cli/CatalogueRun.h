@@ -10,6 +10,7 @@
 
 namespace catalogue {
 class TCatalogue;
+class TWriter;
 struct TArchiveRow;
 }  // namespace catalogue
 
@@ -27,8 +28,10 @@ public:
                                                bool Records) override;
   // Stores the pieces whose bytes another archive's rip holds once (with --dedupe), pointing
   // the summary at them, and records the archive's rip in one transaction. Shared gets the
-  // pieces that now share another's bytes.
+  // pieces that now share another's bytes. Without --dedupe, the records are written on the
+  // writer's thread, and Flush tells what could not be.
   void Record(const std::string& Archive, ripper::TRipSummary& Summary, std::vector<std::string>& Shared) override;
+  std::vector<std::pair<std::string, std::string>> Flush() override;
 
 private:
   std::unique_ptr<catalogue::TCatalogue> FCatalogue;
@@ -36,7 +39,10 @@ private:
   ripper::TScanMode FScan;
   ripper::TOutputMode FMode;
   bool FForce = false, FDedupe = false;
-  std::mutex FLock;  // one writer
+  std::mutex FLock;  // guards FCatalogue: one writer
+  // A piece shared with --dedupe asks the records of every archive before it: a run that shares
+  // writes them at once, on the rip's thread.
+  std::unique_ptr<catalogue::TWriter> FWriter;  // last: it writes to everything above
 };
 
 // The first copies that an existing catalogue holds, for list.

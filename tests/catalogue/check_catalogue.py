@@ -288,6 +288,19 @@ def main():
         with zipfile.ZipFile(archive) as z:
             check(hashlib.sha256(z.read(entry)).hexdigest() == digest, f"zip: {archive} {entry} is not the piece recorded")
 
+    # An archive whose records the catalogue refuses fails the run, named; the others are recorded.
+    fdb, fout = os.path.join(WORK, "refused.db"), os.path.join(WORK, "refused")
+    rip("-o", fout, "--catalogue", fdb, jars[1])
+    sql(fdb, "CREATE TRIGGER refuse BEFORE INSERT ON archives WHEN NEW.path = '" + tool_path(jars[2]) +
+        "' BEGIN SELECT RAISE(ABORT, 'refused'); END")
+    r = subprocess.run(tool("rip", "--exact", "-k", "all", "-q", "-j", "2", "-o", fout, "--catalogue", fdb, coll),
+                       capture_output=True)
+    err = r.stderr.decode(errors="replace")
+    check(r.returncode == 1 and any(line.startswith(tool_path(jars[2]) + ": ") and "refused" in line
+                                    for line in err.splitlines()), f"refused: status {r.returncode}: {err}")
+    jar_count = sum(f.endswith(".jar") for _, _, fs in os.walk(coll) for f in fs)
+    check(sql(fdb, "SELECT COUNT(*) FROM archives") == [[str(jar_count - 1)]], "refused: the other archives")
+
     # Killed at any point: the catalogue opens and holds whole archives only, each as the
     # uninterrupted run recorded it; the next run completes it, each piece where that run put it
     # (a piece is written whole under its name or not at all).
