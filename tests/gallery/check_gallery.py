@@ -45,7 +45,8 @@ PAGE_FACTS = r"""
   const images = [...document.images], players = [...document.querySelectorAll('audio')];
   await Promise.all(images.map(i => settle(i, () => i.complete, ['load', 'error'])));
   await Promise.all(players.map(a => settle(a, () => a.readyState >= 1 || a.error, ['loadedmetadata', 'error'])));
-  const types = {wav: 'audio/wav', mp3: 'audio/mpeg', ogg: 'audio/ogg; codecs="vorbis"'};
+  const types = {wav: ['audio/wav'], mp3: ['audio/mpeg'], ogg: ['audio/ogg; codecs="vorbis"', 'audio/ogg; codecs="opus"']};
+  const answers = a => Object.fromEntries((types[(a.src.match(/\.(\w+)$/) || [])[1]] || []).map(t => [t, a.canPlayType(t)]));
   const caption = el => { const f = el.closest('figure'); const m = f && f.querySelector('.meta'); return m ? m.textContent : ''; };
   const piece = el => { const f = el.closest('figure'); const n = f && f.querySelector('a.name'); return n ? n.href : ''; };
   return {
@@ -54,7 +55,7 @@ PAGE_FACTS = r"""
     kinds: [...document.querySelectorAll('h2')].map(h => [h.id, h.nextElementSibling.querySelectorAll('figure').length]),
     images: images.map(i => ({src: i.src, width: i.naturalWidth, height: i.naturalHeight, caption: caption(i)})),
     players: players.map(a => ({src: a.currentSrc || a.src, duration: a.duration, error: a.error && a.error.code,
-                                can: a.canPlayType(types[(a.src.match(/\.(\w+)$/) || [])[1]] || ''), caption: caption(a),
+                                can: answers(a), caption: caption(a),
                                 piece: piece(a)})),
     undecoded: [...document.querySelectorAll('.box.none')].map(b => b.textContent),
     links: [...document.links].map(l => l.href),
@@ -62,6 +63,16 @@ PAGE_FACTS = r"""
   };
 })()
 """
+
+
+def plays(player):
+    """Whether the browser says it plays the sound's own format: an Ogg file's codec is in its first page."""
+    types = player["can"]
+    if len(types) > 1:
+        with open(url_path(player["src"]), "rb") as f:
+            codec = "opus" if b"OpusHead" in f.read(64) else "vorbis"
+        types = {t: a for t, a in types.items() if codec in t}
+    return any(types.values())
 
 
 def url_path(url):
@@ -104,7 +115,7 @@ def check_page(browser, page, what, in_archive=False):
               f"{what}: {image['src']} is {image['width']} x {image['height']}, its tile says '{image['caption']}'")
     # Every player plays: the piece itself where browsers play it, its copy where they do not.
     for player in facts["players"]:
-        check(player["can"] and player["error"] is None, f"{what}: the browser cannot play {player['src']} ({player})")
+        check(plays(player) and player["error"] is None, f"{what}: the browser cannot play {player['src']} ({player})")
         d = player["duration"]
         if not (isinstance(d, (int, float)) and d > 0):
             check(False, f"{what}: sound {player['src']} has no duration ({player})")
@@ -207,7 +218,7 @@ def main():
             check(kind in page_kinds(facts), f"named: no {kind} on the page")
         check(len(facts["images"]) == sum(page_kinds(facts).get(k, 0) for k in ("png", "bmp", "jpg", "gif")),
               "named: a picture without its image")
-        check(any(p["can"] for p in facts["players"]), "named: the browser plays none of the sounds")
+        check(any(plays(p) for p in facts["players"]), "named: the browser plays none of the sounds")
         check(not os.path.exists(os.path.join(out, b"index.html")), "named: an index for a single game")
 
         # Two games in one run, the vendor's name in Latin-1 bytes (as a file system may hold
