@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
@@ -48,21 +49,21 @@ TInputs CollectArchives(const std::vector<std::string>& Inputs) {
 
 void TInputs::Add(const std::string& Prefix, std::vector<std::string> Names) {
   if (Names.empty()) return;
-  FCount += Names.size();
   if (!FParts.empty() && FParts.back().Prefix == Prefix) {
     auto& names = FParts.back().Names;
     names.insert(names.end(), std::make_move_iterator(Names.begin()), std::make_move_iterator(Names.end()));
   } else {
-    FParts.push_back({Prefix, std::move(Names)});
+    FParts.push_back({FCount, Prefix, std::move(Names)});
   }
+  FCount = FParts.back().First + FParts.back().Names.size();
 }
 
 std::string TInputs::Archive(std::size_t I) const {
-  for (const TPart& part : FParts) {
-    if (I < part.Names.size()) return part.Prefix + part.Names[I];
-    I -= part.Names.size();
-  }
-  return {};
+  // Found by halves: an input folder for each archive (games/*/) is common.
+  const auto after = std::upper_bound(FParts.begin(), FParts.end(), I,
+                                      [](std::size_t At, const TPart& Part) { return At < Part.First; });
+  const TPart& part = *std::prev(after);
+  return part.Prefix + part.Names[I - part.First];
 }
 
 std::string RefusedInput(const std::string& Path) {

@@ -18,6 +18,7 @@ public:
 private:
   // A collection's archives are many: each folder is kept once, not in each of their paths.
   struct TPart {
+    std::size_t First;                // the index of its first archive
     std::string Prefix;               // the folder and its separator; empty for files as given
     std::vector<std::string> Names;   // the paths that follow it
   };

@@ -92,6 +92,27 @@ TEST_F(InputsTest, AFolderWithoutArchivesIsNamed) {
   EXPECT_NE(r.Out.find("a.jar: 1 piece (png 1)\n"), std::string::npos) << r.Out;  // the others are still ripped
 }
 
+// Files and folders (given with or without a separator at the end) come in the order given, each
+// folder's finds, under folders too, in the order of their paths.
+TEST_F(InputsTest, ArchivesComeInTheOrderOfTheInputsAndOfTheirPaths) {
+  const std::string sep(1, fs::path::preferred_separator);
+  const auto under = [&](const std::string& Folder, std::string Rest) {
+    for (char& c : Rest)
+      if (c == '/') c = sep[0];
+    return Path(Folder) + sep + Rest;
+  };
+  for (const char* name : {"one.jar", "two.jar", "dir/b.jar", "dir/a b.jar", "dir/a/c.jar", "other/x.jar"})
+    Put(name, PngGame(name));
+  const TResult r = Cli({"rip", "--signature", "-o", Path("out"), Path("one.jar"), Path("dir") + sep, Path("two.jar"),
+                         Path("other")});
+  EXPECT_EQ(r.Status, 0) << r.Err;
+  std::string sources;
+  for (const std::string& source : {Path("one.jar"), under("dir", "a b.jar"), under("dir", "a/c.jar"),
+                                    under("dir", "b.jar"), Path("two.jar"), under("other", "x.jar")})
+    sources += source + ": 1 piece (png 1)\n";
+  EXPECT_EQ(r.Out, sources);
+}
+
 // -z makes the folders it needs; several games need a folder, not one archive's name.
 TEST_F(InputsTest, ZipOutputMakesItsFoldersAndSeveralGamesWantAFolder) {
   const std::string a = Put("a.jar", PngGame("A")), b = Put("b.jar", PngGame("B"));
