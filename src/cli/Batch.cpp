@@ -159,7 +159,7 @@ void TPlanner::PlanZipFile(TJob& Job) {
   if (there != rtl::TNodeKind::nkNone && there != rtl::TNodeKind::nkFile)
     Job.Error = FaultText({rtl::TFileOperation::foReplace, Job.ZipFile, 0});
   else if (there == rtl::TNodeKind::nkFile && !O.Overwrite)
-    Job.Error = "'" + MessageText(SystemPath(Job.ZipFile)) + "' exists (use --overwrite to replace it)";
+    Job.Error = "'" + PathText(SystemPath(Job.ZipFile)) + "' exists (use --overwrite to replace it)";
 }
 
 // Only a whole rip is catalogued: another run completes the rest.
@@ -252,26 +252,26 @@ std::string JsonCounts(ripper::TScanMode Scan, const std::array<int, ripper::Med
   return s + "}";
 }
 
-// ["path",...] in the system's form.
-std::string JsonPaths(const std::vector<std::string>& Paths) {
-  std::string s = "[";
-  for (size_t i = 0; i < Paths.size(); ++i) s += (i ? "," : "") + JsonString(SystemPath(Paths[i]));
-  return s + "]";
+// "Key":["path",...] in the system's form, with their bytes where one is not UTF-8.
+std::string JsonFiles(const std::string& Key, const std::vector<std::string>& Paths) {
+  std::vector<std::string> system;
+  for (const std::string& p : Paths) system.push_back(SystemPath(p));
+  return JsonPaths(Key, system);
 }
 
 std::string JsonLine(const TJob& Job, ripper::TScanMode Scan) {
   const TJobResult& r = *Job.Result;
-  std::string s = "{\"source\":" + JsonString(Job.Source) + ",\"base\":" + JsonString(Job.Base) +
+  std::string s = "{" + JsonPath("source", Job.Source) + "," + JsonPath("base", Job.Base) +
                   ",\"pieces\":" + JsonCounts(Scan, r.Summary.Pieces);
   if (Scan == ripper::TScanMode::smExact)
     s += ",\"rejected\":" + JsonCounts(Scan, r.Summary.Rejected) + ",\"truncated\":" +
          JsonCounts(Scan, r.Summary.Truncated) + ",\"candidates\":" + JsonCandidates(r.Summary.Candidates);
-  s += ",\"written\":" + JsonPaths(r.Summary.Written);
-  if (!r.Summary.Present.empty()) s += ",\"present\":" + JsonPaths(r.Summary.Present);
-  if (!r.Summary.Copies.empty()) s += ",\"copies\":" + JsonPaths(r.Summary.Copies);
+  s += "," + JsonFiles("written", r.Summary.Written);
+  if (!r.Summary.Present.empty()) s += "," + JsonFiles("present", r.Summary.Present);
+  if (!r.Summary.Copies.empty()) s += "," + JsonFiles("copies", r.Summary.Copies);
   if (Job.Unchanged) s += ",\"unchanged\":true";
-  if (!r.Shared.empty()) s += ",\"shared\":" + JsonPaths(r.Shared);
-  if (!r.Summary.Archive.empty()) s += ",\"archive\":" + JsonString(SystemPath(r.Summary.Archive));
+  if (!r.Shared.empty()) s += "," + JsonFiles("shared", r.Shared);
+  if (!r.Summary.Archive.empty()) s += "," + JsonPath("archive", SystemPath(r.Summary.Archive));
   if (r.Structure != zip::TStructureFault::sfNone) s += ",\"structure\":" + JsonString(StructureText(r.Structure));
   if (!r.Summary.Damaged.empty()) s += ",\"damaged\":" + JsonDamage(r.Summary.Damaged);
   if (!r.Summary.LimitHits.empty()) s += ",\"limits\":" + JsonLimits(r.Summary.LimitHits);
@@ -294,7 +294,7 @@ std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
   const TJobResult& r = *Job.Result;
   int total = 0;
   const std::string kinds = CountList(Scan, r.Summary.Pieces, total);
-  std::string line = Job.Source + ": " + (Job.Unchanged ? "unchanged, " : "") + Counted(total, "piece", "pieces");
+  std::string line = PathText(Job.Source) + ": " + (Job.Unchanged ? "unchanged, " : "") + Counted(total, "piece", "pieces");
   if (!kinds.empty()) line += " (" + kinds + ")";
   if (const size_t n = r.Shared.size()) line += ", " + std::to_string(n) + " shared";
   if (Scan == ripper::TScanMode::smExact) {
@@ -307,7 +307,7 @@ std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
   if (const size_t n = r.Summary.Present.size()) line += ", " + std::to_string(n) + " already there";
   if (const size_t n = r.Summary.Damaged.size())
     line += ", " + Counted(n, "entry", "entries") + " damaged";
-  if (!r.Summary.Archive.empty()) line += " -> " + SystemPath(r.Summary.Archive);
+  if (!r.Summary.Archive.empty()) line += " -> " + PathText(SystemPath(r.Summary.Archive));
   return line;
 }
 
@@ -315,9 +315,9 @@ std::string Summary(const TJob& Job, ripper::TScanMode Scan) {
 // JSON object on Out. True when it failed.
 bool Report(const TJob& Job, const TRipOptions& O, std::ostream& Out, std::ostream& Err) {
   const TJobResult& r = *Job.Result;
-  if (!Job.Error.empty()) Err << ShownText(Job.Source) << ": " << ShownText(Job.Error) << '\n';
+  if (!Job.Error.empty()) Err << ShownPath(Job.Source) << ": " << ShownText(Job.Error) << '\n';
   const bool broken = r.Structure != zip::TStructureFault::sfNone;
-  if (broken) Err << ShownText(Job.Source) << ": " << StructureText(r.Structure) << '\n';
+  if (broken) Err << ShownPath(Job.Source) << ": " << StructureText(r.Structure) << '\n';
   // The other pieces are written; the damaged entries' are what they gave.
   const bool damaged = ReportDamage(Job.Source, r.Summary.Damaged, Err);
   const bool limited = ReportLimits(Job.Source, r.Summary.LimitHits, Err);
@@ -335,13 +335,13 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
   const std::size_t count = inputs.Count();
   const bool toZip = O.Mode == ripper::TOutputMode::omZipFile;
   if (toZip && count > 1 && NamesAZipFile(O.ZipPath)) {
-    Err << "voxlet-cli: -z '" << ShownText(O.ZipPath) << "' names one archive, but there are " << count
+    Err << "voxlet-cli: -z '" << ShownPath(O.ZipPath) << "' names one archive, but there are " << count
         << " games: give a folder for their archives\n";
     return 2;
   }
   int status = 0;
   for (const std::string& folder : inputs.EmptyFolders) {
-    Err << ShownText(folder) << ": no .jar archive in this folder\n";
+    Err << ShownPath(folder) << ": no .jar archive in this folder\n";
     status = 1;
   }
   // An interrupt leaves no temporary file behind: the pieces, archives and pages in the making go.
@@ -382,7 +382,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
       job.Finished = true;
       ++done;
       bytes += job.Size;
-      const std::string source = Progress ? ShownText(job.Source) : std::string();
+      const std::string source = Progress ? ShownPath(job.Source) : std::string();
       if (Progress) Err << "\r\x1b[K";
       for (; reported - first < jobs.size() && jobs[reported - first].Finished; ++reported) {
         if (Report(jobs[reported - first], O, Out, Err)) status = 1;
@@ -446,7 +446,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
                        job.Result->Copier ? &job.Result->Copier->Sounds() : nullptr});
     std::string gallery;
     if (WriteGalleries(games, O.Mode, CorePath(O.OutDir), O.Scan, gallery, Err, &pending)) status = 1;
-    if (!gallery.empty() && !O.Quiet && !O.Json) Out << "Gallery: " << ShownText(SystemPath(gallery)) << '\n';
+    if (!gallery.empty() && !O.Quiet && !O.Json) Out << "Gallery: " << ShownPath(SystemPath(gallery)) << '\n';
   }
   return status;
 }

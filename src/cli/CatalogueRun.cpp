@@ -131,13 +131,13 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
   if (!S.Archive.empty()) row.OutputArchive = CataloguedPath(S.Archive);
   // Names in UTF-8, as the tool prints them: a name that is not is no text for SQLite.
   for (const ripper::TEntryDamage& d : S.Damaged)
-    row.Faults.push_back({NameText(d.Entry), FaultWord(d.Fault), d.Detail});
+    row.Faults.push_back({EntryText(d.Entry), FaultWord(d.Fault), d.Detail});
   for (const ripper::TPieceRecord& r : S.Records) {
     catalogue::TPieceRow p;
     p.Kind = KindWord(r.Kind);
     p.Sha256 = r.Sha256;
     p.Size = r.Length;
-    p.Entry = NameText(r.Entry);
+    p.Entry = EntryText(r.Entry);
     p.Offset = r.Offset;
     if (r.Width > 0 && r.Height > 0) p.Width = r.Width, p.Height = r.Height;
     if (r.DurationMs >= 0) p.DurationMs = r.DurationMs;
@@ -181,7 +181,7 @@ std::vector<std::pair<std::string, std::string>> TRunCatalogue::Flush() {
 
 TCatalogueCopies::TCatalogueCopies(const std::string& File) {
   // Looking must not leave a new catalogue behind.
-  if (!rtl::FileExists(CorePath(File))) throw std::runtime_error("no catalogue '" + File + "'");
+  if (!rtl::FileExists(CorePath(File))) throw std::runtime_error("no catalogue '" + PathText(File) + "'");
   FCatalogue = std::make_unique<catalogue::TCatalogue>(File);
 }
 
@@ -253,7 +253,7 @@ int CatalogueGallery(const std::string& File, const std::string& SoundFont, std:
     std::string opening;
     status |= WriteGalleries(games, m, CorePath(folder), scan == "exact" ? ripper::TScanMode::smExact : ripper::TScanMode::smSignature,
                              opening, Err);
-    if (!opening.empty()) Out << "Gallery: " << ShownText(SystemPath(opening)) << '\n';
+    if (!opening.empty()) Out << "Gallery: " << ShownPath(SystemPath(opening)) << '\n';
   }
   return status;
 }

@@ -156,7 +156,7 @@ std::string Tile(const ripper::TPieceRecord& R, const TGalleryGame& Game, const 
     s += "<a class=\"box\" href=\"" + link + "\">" + std::string(KindTitle(R.Kind)) + "</a>";
   if (sound && sound->Decoded) s += Waveform(sound->Envelope);
   const std::string path = Slashed(inArchive ? R.Path : Below(R.Path, Folder));
-  s += "<figcaption><a class=\"name\" href=\"" + link + "\" title=\"" + HtmlText(path) + "\">" + HtmlText(shown) +
+  s += "<figcaption><a class=\"name\" href=\"" + link + "\" title=\"" + HtmlText(PathText(path)) + "\">" + HtmlText(PathText(shown)) +
        "</a><br><span class=\"meta\">";
   if (R.Width > 0 && R.Height > 0) s += std::to_string(R.Width) + " &times; " + std::to_string(R.Height) + " &middot; ";
   if (sound && sound->Decoded)
@@ -173,7 +173,7 @@ std::string Tile(const ripper::TPieceRecord& R, const TGalleryGame& Game, const 
     s += "<br><span class=\"error\">no copy to play: " + HtmlText(sound->CopyFault) + "</span>";
   if (sound && sound->Decoded && !sound->Limits.empty())
     s += "<br><span class=\"meta\">not heard: " + HtmlText(sound->Limits) + "</span>";
-  s += "<br><span class=\"src\">" + HtmlText(NameText(Slashed(R.Entry))) + " @ " + std::to_string(R.Offset) +
+  s += "<br><span class=\"src\">" + HtmlText(EntryText(Slashed(R.Entry))) + " @ " + std::to_string(R.Offset) +
        "</span></figcaption></figure>\n";
   return s;
 }
@@ -232,11 +232,11 @@ std::string Game(const TGalleryGame& G, int Index, const std::string& Folder, co
   };
   row("Vendor", HtmlText(s.Vendor));
   row("Version", HtmlText(s.Version));
-  row("Source", HtmlText(G.Source));
+  row("Source", HtmlText(PathText(G.Source)));
   row("Size", Bytes(G.Size));
   row("Ripped", When(G.Time) + (Scan == ripper::TScanMode::smExact ? ", exact" : ", cut at signatures"));
   if (!s.Archive.empty()) row("Archive", "<a href=\"" + HtmlLink(rtl::ExtractFileName(s.Archive)) + "\">" +
-                                             HtmlText(rtl::ExtractFileName(s.Archive)) + "</a>");
+                                             HtmlText(PathText(rtl::ExtractFileName(s.Archive))) + "</a>");
   row("Pieces", std::to_string(s.Records.size()));
   // What went wrong: candidates that failed their checks, entries that did not come out whole.
   if (Scan == ripper::TScanMode::smExact) {
@@ -246,7 +246,7 @@ std::string Game(const TGalleryGame& G, int Index, const std::string& Folder, co
   if (!s.Damaged.empty()) {
     std::string list;
     for (const ripper::TEntryDamage& d : s.Damaged)
-      list += (list.empty() ? "" : "<br>") + HtmlText(NameText(Slashed(d.Entry))) + ": " +
+      list += (list.empty() ? "" : "<br>") + HtmlText(EntryText(Slashed(d.Entry))) + ": " +
               HtmlText(ripper::DamageText(d));
     row("Damaged", "<span class=\"error\">" + list + "</span>");
   }

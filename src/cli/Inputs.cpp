@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "cli/Unicode.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
 #include "rtl/Streams.h"
@@ -76,7 +77,7 @@ std::string RefusedInput(const std::string& Path) {
     case rtl::TFileKind::fkOther: what = "a special file"; break;
     default: return {};
   }
-  return "'" + rtl::ExtractFileName(Path) + "' is " + what + ", not a regular file";
+  return "'" + PathText(rtl::ExtractFileName(Path)) + "' is " + what + ", not a regular file";
 }
 
 std::string NotZipText(const std::string& Path) {
@@ -96,7 +97,7 @@ std::string NotZipText(const std::string& Path) {
   }
   for (const auto& k : Kinds)
     if (head.size() >= k.Offset + k.Length && head.compare(k.Offset, k.Length, k.Magic, k.Length) == 0)
-      return "'" + rtl::ExtractFileName(Path) + "' is " + k.What + " archive, not a ZIP archive";
+      return "'" + PathText(rtl::ExtractFileName(Path)) + "' is " + k.What + " archive, not a ZIP archive";
   return "not a ZIP archive";
 }
 

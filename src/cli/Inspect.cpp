@@ -137,9 +137,9 @@ void OpenArchive(zip::TLumZip& Engine, const std::string& Path, TFaults& Faults,
 
 // The archive's faults on Err; true when there are any.
 bool ReportFaults(const std::string& Archive, const TFaults& Faults, std::ostream& Err) {
-  if (!Faults.Error.empty()) Err << ShownText(Archive) << ": " << ShownText(Faults.Error) << '\n';
+  if (!Faults.Error.empty()) Err << ShownPath(Archive) << ": " << ShownText(Faults.Error) << '\n';
   if (Faults.Structure != zip::TStructureFault::sfNone)
-    Err << ShownText(Archive) << ": " << StructureText(Faults.Structure) << '\n';
+    Err << ShownPath(Archive) << ": " << StructureText(Faults.Structure) << '\n';
   const bool damaged = ReportDamage(Archive, Faults.Damaged, Err);
   const bool limited = ReportLimits(Archive, Faults.Hits, Err);
   return damaged || limited || !Faults.Error.empty() || Faults.Structure != zip::TStructureFault::sfNone;
@@ -183,14 +183,14 @@ int Info(const std::vector<std::string>& Archives, bool Json, std::ostream& Out,
     version = NameText(version);
     const std::int64_t size = exists ? file.Size : 0;
     if (Json) {
-      Out << "{\"file\":" << JsonString(Archives[i]) << ",\"name\":" << JsonString(name)
+      Out << "{" << JsonPath("file", Archives[i]) << ",\"name\":" << JsonString(name)
           << ",\"vendor\":" << JsonString(vendor) << ",\"version\":" << JsonString(version) << ",\"size\":" << size
           << ",\"entries\":" << entries << ",\"manifest\":" << (manifest ? "true" : "false");
       JsonFaults(faults, Out);
       continue;
     }
     if (i) Out << '\n';
-    Out << "File: " << ShownText(Archives[i]) << "\nName: " << ShownText(name) << "\nVendor: " << ShownText(vendor)
+    Out << "File: " << ShownPath(Archives[i]) << "\nName: " << ShownText(name) << "\nVendor: " << ShownText(vendor)
         << "\nVersion: " << ShownText(version)
         << "\nSize: " << size << "\nEntries: " << entries << '\n';
     if (faults.Error.empty() && !manifest) Out << "The archive has no manifest (META-INF/MANIFEST.MF).\n";
@@ -220,14 +220,14 @@ int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, rippe
     }
     if (ReportFaults(archive, faults, Err)) status = 1;
     if (Json) {
-      Out << "{\"source\":" << JsonString(archive) << ",\"base\":" << JsonString(base) << ",\"pieces\":[";
+      Out << "{" << JsonPath("source", archive) << "," << JsonPath("base", base) << ",\"pieces\":[";
       for (size_t i = 0; i < output.Pieces.size(); ++i) {
         const ripper::TPieceRecord& p = output.Pieces[i];
         Out << (i ? "," : "") << "{\"kind\":\"" << KindWord(p.Kind) << "\"," << JsonName("entry", p.Entry)
-            << ",\"offset\":" << p.Offset << ",\"length\":" << p.Length << ",\"path\":" << JsonString(p.Path)
+            << ",\"offset\":" << p.Offset << ",\"length\":" << p.Length << "," << JsonPath("path", p.Path)
             << (p.Rebuilt ? ",\"rebuilt\":true" : "") << (p.Damaged ? ",\"damaged\":true" : "");
-        if (!p.Copy.empty()) Out << ",\"copy\":" << JsonString(p.Copy);
-        if (!output.Shared[i].empty()) Out << ",\"shared\":" << JsonString(output.Shared[i]);
+        if (!p.Copy.empty()) Out << "," << JsonPath("copy", p.Copy);
+        if (!output.Shared[i].empty()) Out << "," << JsonPath("shared", output.Shared[i]);
         Out << "}";
       }
       Out << "]";
@@ -236,15 +236,15 @@ int List(const std::vector<std::string>& Archives, ripper::TKindSet Kinds, rippe
       continue;
     }
     // One line a piece, its fields between tabs: a tab or a line break in a name is shown escaped.
-    const std::string prefix = Archives.size() > 1 ? ShownText(archive) + "\t" : "";
+    const std::string prefix = Archives.size() > 1 ? ShownPath(archive) + "\t" : "";
     for (size_t i = 0; i < output.Pieces.size(); ++i) {
       const ripper::TPieceRecord& p = output.Pieces[i];
       const std::string entry = ShownName(p.Entry);
       Out << prefix << KindWord(p.Kind) << '\t' << entry << '\t' << p.Offset << '\t' << p.Length << '\t'
-          << ShownText(p.Path) << (p.Rebuilt ? "\trebuilt" : "") << (p.Damaged ? "\tdamaged" : "")
-          << (output.Shared[i].empty() ? "" : "\tshared " + ShownText(output.Shared[i])) << '\n';
+          << ShownPath(p.Path) << (p.Rebuilt ? "\trebuilt" : "") << (p.Damaged ? "\tdamaged" : "")
+          << (output.Shared[i].empty() ? "" : "\tshared " + ShownPath(output.Shared[i])) << '\n';
       if (!p.Copy.empty())
-        Out << prefix << "playable\t" << entry << '\t' << p.Offset << '\t' << p.Length << '\t' << ShownText(p.Copy)
+        Out << prefix << "playable\t" << entry << '\t' << p.Offset << '\t' << p.Length << '\t' << ShownPath(p.Copy)
             << '\n';
     }
     if (Target.Candidates)
@@ -279,14 +279,14 @@ int Test(const std::vector<std::string>& Archives, const ripper::TRipLimits& Lim
     }
     if (ReportFaults(archive, faults, Err)) status = 1;
     if (Json) {
-      Out << "{\"source\":" << JsonString(archive) << ",\"entries\":" << entries;
+      Out << "{" << JsonPath("source", archive) << ",\"entries\":" << entries;
       JsonFaults(faults, Out);
     } else if (faults.Error.empty()) {
       std::string verdict;
       if (!faults.Damaged.empty()) verdict = std::to_string(faults.Damaged.size()) + " damaged";
       if (!faults.Hits.empty())
         verdict += (verdict.empty() ? "" : ", ") + std::to_string(faults.Hits.size()) + " over a limit";
-      Out << ShownText(archive) << ": " << Counted(entries, "entry", "entries") << ", "
+      Out << ShownPath(archive) << ": " << Counted(entries, "entry", "entries") << ", "
           << (verdict.empty() ? "all whole and right" : verdict) << '\n';
     }
   }

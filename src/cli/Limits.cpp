@@ -67,7 +67,7 @@ std::string LimitText(const ripper::TLimitHit& Hit) {
 }
 
 bool ReportLimits(const std::string& Source, const std::vector<ripper::TLimitHit>& Hits, std::ostream& Err) {
-  for (const ripper::TLimitHit& h : Hits) Err << ShownText(Source) << ": " << ShownName(h.Entry) << ": " << LimitText(h) << '\n';
+  for (const ripper::TLimitHit& h : Hits) Err << ShownPath(Source) << ": " << ShownName(h.Entry) << ": " << LimitText(h) << '\n';
   return !Hits.empty();
 }
 

@@ -21,8 +21,11 @@ std::string SystemPath(const std::string& Path) { return rtl::SystemPath(Path); 
 
 TGameNames ToolNames(const std::string& Vendor, const std::string& Name, const std::string& Version,
                      const TNameOverrides& Overrides, const std::string& Nameless) {
-  return {Overrides.Vendor.value_or(NameText(Vendor)), Overrides.Name.value_or(NameText(Name)),
-          Overrides.Version.value_or(NameText(Version)), Nameless};
+  // The user's own values are read by the rule of the manifest's.
+  const auto pick = [](const std::optional<std::string>& Given, const std::string& Value) {
+    return NameText(Given.value_or(Value));
+  };
+  return {pick(Overrides.Vendor, Vendor), pick(Overrides.Name, Name), pick(Overrides.Version, Version), Nameless};
 }
 
 std::string NamelessBase(const std::string& Source, ripper::TScanMode Scan) {

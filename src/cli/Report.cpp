@@ -53,7 +53,7 @@ std::string FaultText(const rtl::TSystemFault& Fault) {
   else
     reason = MessageText(rtl::SystemErrorText(Fault.Code));
   return std::string("cannot ") + Verbs[static_cast<int>(Fault.Operation)] + " '" +
-         MessageText(SystemPath(Fault.Path)) + "': " + reason;
+         PathText(SystemPath(Fault.Path)) + "': " + reason;
 }
 
 std::string StructureText(zip::TStructureFault Fault) {
@@ -71,7 +71,7 @@ std::string StructureText(zip::TStructureFault Fault) {
 
 bool ReportDamage(const std::string& Source, const std::vector<ripper::TEntryDamage>& Damaged, std::ostream& Err) {
   for (const ripper::TEntryDamage& d : Damaged)
-    Err << ShownText(Source) << ": " << ShownName(d.Entry) << ": " << ShownText(ripper::DamageText(d)) << '\n';
+    Err << ShownPath(Source) << ": " << ShownName(d.Entry) << ": " << ShownText(ripper::DamageText(d)) << '\n';
   return !Damaged.empty();
 }
 

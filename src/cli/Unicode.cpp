@@ -31,6 +31,25 @@ std::string Escaped(const std::string& Text) {
   return out;
 }
 
+// Text with each part between separators (of the length SeparatorAt gives, 0 where none starts)
+// read as NameText reads a name.
+template <class TSeparatorAt>
+std::string PartByPart(const std::string& Text, TSeparatorAt SeparatorAt) {
+  if (rtl::IsUtf8(Text)) return Text;
+  std::string out;
+  size_t start = 0;
+  for (size_t i = 0; i < Text.size();) {
+    const size_t n = SeparatorAt(Text, i);
+    if (!n) {
+      ++i;
+      continue;
+    }
+    out += NameText(Text.substr(start, i - start)) + Text.substr(i, n);
+    start = i += n;
+  }
+  return out + NameText(Text.substr(start));
+}
+
 }  // namespace
 
 std::u32string CodePoints(const std::string& Text) { return rtl::CodePoints(Text); }
@@ -53,6 +72,20 @@ std::string NameText(const std::string& Name) {
   return rtl::IsUtf8(Name) ? Name : rtl::Utf8FromWindows1252(Name);
 }
 
-std::string ShownName(const std::string& Name) { return Escaped(NameText(Name)); }
+std::string EntryText(const std::string& Entry) {
+  return PartByPart(Entry, [](const std::string& Text, size_t I) -> size_t {
+    return Text.compare(I, 2, "!/") == 0 ? 2 : 0;
+  });
+}
+
+std::string PathText(const std::string& Path) {
+  return PartByPart(Path, [](const std::string& Text, size_t I) -> size_t {
+    return Text[I] == '/' || Text[I] == '\\' ? 1 : 0;
+  });
+}
+
+std::string ShownName(const std::string& Entry) { return Escaped(EntryText(Entry)); }
+
+std::string ShownPath(const std::string& Path) { return Escaped(PathText(Path)); }
 
 }  // namespace cli

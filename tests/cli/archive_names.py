@@ -49,10 +49,8 @@ def png(width):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def jar(path):
-    """Stored entries with their names' bytes as they stand, bit 11 clear; the broken name's entry
-    has a wrong CRC. The CP437 entry ends in a picture cut short: a candidate of the scan."""
-    entries = [(b"META-INF/MANIFEST.MF", MANIFEST, 0), (CP437, png(3) + png(5)[:40], 0), (BROKEN, png(4), 1)]
+def zip_bytes(entries):
+    """Stored entries (name, data, CRC flip) with their names' bytes as they stand, bit 11 clear."""
     out, central = b"", b""
     for name, data, bad in entries:
         crc = zlib.crc32(data) ^ bad
@@ -60,14 +58,121 @@ def jar(path):
         central += b"PK\1\2" + struct.pack("<H", 20) + fields + struct.pack("<HHHII", 0, 0, 0, 0, len(out)) + name
         out += b"PK\3\4" + fields + name + data
     end = struct.pack("<4sHHHHIIH", b"PK\5\6", 0, 0, len(entries), len(entries), len(central), len(out), 0)
+    return out + central + end
+
+
+def jar(path):
+    """The broken name's entry has a wrong CRC. The CP437 entry ends in a picture cut short: a
+    candidate of the scan."""
     with open(path, "wb") as f:
-        f.write(out + central + end)
+        f.write(zip_bytes([(b"META-INF/MANIFEST.MF", MANIFEST, 0), (CP437, png(3) + png(5)[:40], 0), (BROKEN, png(4), 1)]))
+
+
+def parts(data, separator):
+    """data as the tool reads a nested name or a path: each part by itself."""
+    return "".join(cp1252(p) if i % 2 == 0 else p.decode() for i, p in enumerate(re.split(b"(" + separator + b")", data)))
 
 
 VENDOR, NAME = cp1252(b"Soci\xe9t\xe9 \x93Q\x94"), cp1252(b"Caf\xc3\xa9 \x80uro")
 BASE = f"{VENDOR} - {NAME} - 1.0"
 SHOWN = [shown(cp1252(CP437)), shown(cp1252(BROKEN))]
 RAW_CONTROL = re.compile("[\x00-\x08\x0b-\x1f\x7f-\x9f]")  # a tab or a line break only between fields
+
+
+# The user's own paths and values, in Latin-1 where the system passes bytes (one with a byte pair
+# that UTF-8 would take): each folder of a path is read by itself, as each part of a nested
+# entry's name is.
+FOLDER, OUT, ZIPS, CATALOGUE, ELAN = b"d\xe9p\xf4t \xc3\xa9", b"s\xfbr", b"z\xeep.zip", b"c\xe0t.db", b"\xc9lan"
+GAME = "caf\u00e9.jar".encode()  # UTF-8, as the entry holding an archive is named
+INNER = GAME + b"!/\xfcber.png"    # a member named in Latin-1 inside it
+
+
+def user_paths(native, sep, check, run, json_lines):
+    """Paths and names given on the command line that are not UTF-8 (on Windows the arguments
+    come as UTF-16: the same names in Unicode) are shown by the rule of entry names, the JSON
+    giving their bytes; the files are found and written at their bytes."""
+    # What the command line carries, and the name on disk.
+    arg = (lambda raw: raw) if native else (lambda raw: parts(raw, b"/"))
+    disk = (lambda raw: raw) if native else (lambda raw: parts(raw, b"/").encode())
+    path = lambda *raw: b"/".join(raw)
+    source = path(FOLDER, GAME)
+    os.mkdir(disk(FOLDER))
+    manifest = "Manifest-Version: 1.0\nMIDlet-Name: Jeu \u30b2\u30fc\u30e0\nMIDlet-Vendor: V\nMIDlet-Version: 1.0\n"
+    inner = zip_bytes([(INNER.split(b"!/")[1], png(2), 0)])
+    with open(disk(source), "wb") as f:
+        f.write(zip_bytes([(b"META-INF/MANIFEST.MF", manifest.encode(), 0), (b"a.png", png(3), 0), (GAME, inner, 0)]))
+    game, shown = arg(source), parts(source, b"/")
+    base = lambda vendor="V": f"{vendor} - Jeu \u30b2\u30fc\u30e0 - 1.0"
+    piece = lambda folder, n, b=base(): sep.join([cp1252(folder), b, "Png's", f"{b} - File 0{n}.png"])
+    summary = f"{shown}: 2 pieces (png 2)"
+    # (arguments, lines wanted on standard output, on standard error, files wanted on disk)
+    cases = [
+        (["info", game], [f"File: {shown}\n"], [], []),
+        (["list", game], [f"png\t{parts(INNER, b'!/')}\t0\t"], [], []),
+        (["list", "-o", arg(OUT), game], [piece(OUT, 2)], [], []),
+        (["test", arg(path(FOLDER, b"none.jar"))], [],
+         [f"{cp1252(FOLDER)}/none.jar: cannot open '{cp1252(FOLDER)}{sep}none.jar': "], []),
+        (["rip", "-o", arg(OUT), game], [summary], [], [path(OUT, base().encode())]),
+        (["rip", "-o", arg(FOLDER), "--vendor", arg(ELAN), game], [summary], [],
+         [path(FOLDER, base(cp1252(ELAN)).encode())]),
+        (["rip", "-o", arg(b"walked"), arg(FOLDER)], [f"{cp1252(FOLDER)}{sep}{GAME.decode()}: 2 pieces"],
+         [], [b"walked/" + base().encode()]),
+        (["rip", "-z", arg(ZIPS), game], [f"{summary} -> {cp1252(ZIPS)}\n"], [], [ZIPS]),
+        (["rip", "-z", arg(ZIPS), game], [], [f"{shown}: '{cp1252(ZIPS)}' exists (use --overwrite to replace it)"], []),
+        (["rip", "--catalogue", arg(CATALOGUE), "--gallery", "-o", arg(OUT), game],
+         [summary, f"Gallery: {cp1252(OUT)}{sep}{base()}{sep}index.html"], [], [disk(CATALOGUE)]),
+        (["rip", "--catalogue", arg(CATALOGUE), "-o", arg(OUT), game], [f"{shown}: unchanged, 2 pieces"], [], []),
+    ]
+    for args, out_wanted, err_wanted, files in cases:
+        out, err = run(*args)
+        for want, text, stream in [(w, out, "out") for w in out_wanted] + [(w, err, "err") for w in err_wanted]:
+            check(want in text, f"{args}: std{stream} lacks {want!r}: {text!r}")
+        for f in files:
+            check(os.path.exists(disk(f)), f"{args}: nothing at {f!r}")
+
+    page = open(os.path.join(disk(OUT), base().encode(), b"index.html"), encoding="utf-8").read()
+    for want in ["d&#xE9;p&#xF4;t &#xC3;&#xA9;/caf&#xE9;.jar", "caf&#xE9;.jar!/&#xFC;ber.png"]:
+        check(want in page, f"the page lacks {want!r}")
+
+    def utf8(raw):
+        try:
+            raw.decode("utf-8")
+        except UnicodeDecodeError:
+            return False
+        return True
+
+    def check_bytes(what, o, key, raw):
+        """o[key] reads raw as the lines do; o[key_hex] gives its bytes where they are not UTF-8."""
+        check(o.get(key) == parts(raw, b"!/" if key == "entry" else rb"[/\\]"), f"{what}: {key} {o.get(key)!r}")
+        check(o.get(key + "_hex") == (None if utf8(raw) else raw.hex()), f"{what}: {key}_hex {o.get(key + '_hex')!r}")
+
+    # A path's bytes as the tool has them: under Windows, in UTF-8 with its separators.
+    seen = lambda separator, *raw: (b"/".join(raw) if native else separator.join(map(cp1252, raw)).encode())
+    (info,) = json_lines("info", run("info", "--json", game)[0])
+    check_bytes("info", info, "file", seen("/", FOLDER, GAME))
+    (listed,) = json_lines("list", run("list", "--json", "-o", arg(OUT), game)[0])
+    check_bytes("list", listed, "source", seen("/", FOLDER, GAME))
+    nested = [p for p in listed.get("pieces", []) if p.get("entry") == parts(INNER, b"!/")]
+    check(len(nested) == 1, f"list: the nested entry: {listed}")
+    for p in nested:
+        check_bytes("list", p, "entry", INNER)
+        check_bytes("list", p, "path", seen(sep, OUT, base().encode(), b"Png's", f"{base()} - File 02.png".encode()))
+    (zipped,) = json_lines("rip", run("rip", "--json", "--overwrite", "-z", arg(ZIPS), game)[0])
+    check_bytes("rip -z", zipped, "archive", seen(sep, ZIPS))
+    (ripped,) = json_lines("rip", run("rip", "--json", "--vendor", arg(ELAN), "-o", arg(OUT), game)[0])
+    written = [bytes.fromhex(h) for h in ripped.get("written_hex", [])] if native else [
+        w.encode() for w in ripped.get("written", [])]
+    check(len(written) == 2 and all(os.path.exists(w.replace(sep.encode(), b"/")) for w in written),
+          f"rip: written {ripped}")
+    check([parts(w, rb"[/\\]") for w in written] == ripped.get("written"), f"rip: written {ripped.get('written')}")
+
+    # The catalogue keeps the archive's path as the system has it, to find the archive again.
+    if native:
+        db = sqlite3.connect(os.fsdecode(CATALOGUE))
+        db.text_factory = bytes
+        stored = db.execute("SELECT path FROM archives").fetchall()
+        db.close()
+        check(stored == [(os.path.abspath(source),)], f"the catalogue's archive path: {stored}")
 
 
 def main():
@@ -169,6 +274,9 @@ def main():
         check(entries == {cp1252(CP437).encode(), cp1252(BROKEN).encode()}, f"catalogued entries {entries}")
         db.close()
 
+    with tempfile.TemporaryDirectory() as work:
+        os.chdir(work)
+        user_paths(len(tool) == 1, sep, check, run, json_lines)
     return 1 if check.failures else 0
 
 
