@@ -129,9 +129,10 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
   row.Program = std::string("voxlet-cli ") + VOXLET_VERSION;
   row.RippedAt = rtl::Now();
   if (!S.Archive.empty()) row.OutputArchive = CataloguedPath(S.Archive);
-  // Names in UTF-8, as the tool prints them: a name that is not is no text for SQLite.
+  // Names in UTF-8, as the tool prints them: a name that is not is no text for SQLite. A detail
+  // may quote another entry's name.
   for (const ripper::TEntryDamage& d : S.Damaged)
-    row.Faults.push_back({EntryText(d.Entry), FaultWord(d.Fault), d.Detail});
+    row.Faults.push_back({EntryText(d.Entry), FaultWord(d.Fault), MessageText(d.Detail)});
   for (const ripper::TPieceRecord& r : S.Records) {
     catalogue::TPieceRow p;
     p.Kind = KindWord(r.Kind);

@@ -49,15 +49,24 @@ def png(width):
             + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
 
 
-def zip_bytes(entries):
-    """Stored entries (name, data, CRC flip) with their names' bytes as they stand, bit 11 clear."""
-    out, central = b"", b""
+def zip_bytes(entries, sharer=None):
+    """Stored entries (name, data, CRC flip) with their names' bytes as they stand, bit 11 clear;
+    with sharer, one more central record of that name on the last entry's local header."""
+    def fields(name, data, bad):
+        return struct.pack("<HHHHHIIIHH", 10, 0, 0, 0, 0, zlib.crc32(data) ^ bad, len(data), len(data), len(name), 0)
+
+    def record(name, data, bad, at):
+        return b"PK\1\2" + struct.pack("<H", 20) + fields(name, data, bad) + struct.pack("<HHHII", 0, 0, 0, 0, at) + name
+
+    out, central, last = b"", b"", 0
     for name, data, bad in entries:
-        crc = zlib.crc32(data) ^ bad
-        fields = struct.pack("<HHHHHIIIHH", 10, 0, 0, 0, 0, crc, len(data), len(data), len(name), 0)
-        central += b"PK\1\2" + struct.pack("<H", 20) + fields + struct.pack("<HHHII", 0, 0, 0, 0, len(out)) + name
-        out += b"PK\3\4" + fields + name + data
-    end = struct.pack("<4sHHHHIIH", b"PK\5\6", 0, 0, len(entries), len(entries), len(central), len(out), 0)
+        last = len(out)
+        central += record(name, data, bad, last)
+        out += b"PK\3\4" + fields(name, data, bad) + name + data
+    if sharer:
+        central += record(sharer, *entries[-1][1:], last)
+    count = len(entries) + bool(sharer)
+    end = struct.pack("<4sHHHHIIH", b"PK\5\6", 0, 0, count, count, len(central), len(out), 0)
     return out + central + end
 
 
@@ -85,6 +94,7 @@ RAW_CONTROL = re.compile("[\x00-\x08\x0b-\x1f\x7f-\x9f]")  # a tab or a line bre
 FOLDER, OUT, ZIPS, CATALOGUE, ELAN = b"d\xe9p\xf4t \xc3\xa9", b"s\xfbr", b"z\xeep.zip", b"c\xe0t.db", b"\xc9lan"
 GAME = "caf\u00e9.jar".encode()  # UTF-8, as the entry holding an archive is named
 INNER = GAME + b"!/\xfcber.png"    # a member named in Latin-1 inside it
+SHARED = b"\xe9t\xe9.bin"
 
 
 def user_paths(native, sep, check, run, json_lines):
@@ -100,7 +110,9 @@ def user_paths(native, sep, check, run, json_lines):
     manifest = "Manifest-Version: 1.0\nMIDlet-Name: Jeu \u30b2\u30fc\u30e0\nMIDlet-Vendor: V\nMIDlet-Version: 1.0\n"
     inner = zip_bytes([(INNER.split(b"!/")[1], png(2), 0)])
     with open(disk(source), "wb") as f:
-        f.write(zip_bytes([(b"META-INF/MANIFEST.MF", manifest.encode(), 0), (b"a.png", png(3), 0), (GAME, inner, 0)]))
+        # The last entry's local header is another record's too: damage whose detail quotes its name.
+        f.write(zip_bytes([(b"META-INF/MANIFEST.MF", manifest.encode(), 0), (b"a.png", png(3), 0), (GAME, inner, 0),
+                           (SHARED, b"data", 0)], b"copy.bin"))
     game, shown = arg(source), parts(source, b"/")
     base = lambda vendor="V": f"{vendor} - Jeu \u30b2\u30fc\u30e0 - 1.0"
     piece = lambda folder, n, b=base(): sep.join([cp1252(folder), b, "Png's", f"{b} - File 0{n}.png"])
@@ -117,7 +129,7 @@ def user_paths(native, sep, check, run, json_lines):
          [path(FOLDER, base(cp1252(ELAN)).encode())]),
         (["rip", "-o", arg(b"walked"), arg(FOLDER)], [f"{cp1252(FOLDER)}{sep}{GAME.decode()}: 2 pieces"],
          [], [b"walked/" + base().encode()]),
-        (["rip", "-z", arg(ZIPS), game], [f"{summary} -> {cp1252(ZIPS)}\n"], [], [ZIPS]),
+        (["rip", "-z", arg(ZIPS), game], [summary, f" -> {cp1252(ZIPS)}\n"], [], [ZIPS]),
         (["rip", "-z", arg(ZIPS), game], [], [f"{shown}: '{cp1252(ZIPS)}' exists (use --overwrite to replace it)"], []),
         (["rip", "--catalogue", arg(CATALOGUE), "--gallery", "-o", arg(OUT), game],
          [summary, f"Gallery: {cp1252(OUT)}{sep}{base()}{sep}index.html"], [], [disk(CATALOGUE)]),
@@ -166,13 +178,16 @@ def user_paths(native, sep, check, run, json_lines):
           f"rip: written {ripped}")
     check([parts(w, rb"[/\\]") for w in written] == ripped.get("written"), f"rip: written {ripped.get('written')}")
 
-    # The catalogue keeps the archive's path as the system has it, to find the archive again.
+    # The catalogue keeps the archive's path as the system has it, to find the archive again; a
+    # fault's detail is text as the tool prints it.
+    db = sqlite3.connect(os.fsdecode(disk(CATALOGUE)))
+    db.text_factory = bytes
+    stored = db.execute("SELECT path FROM archives").fetchall()
+    details = db.execute("SELECT detail FROM faults").fetchall()
+    db.close()
     if native:
-        db = sqlite3.connect(os.fsdecode(CATALOGUE))
-        db.text_factory = bytes
-        stored = db.execute("SELECT path FROM archives").fetchall()
-        db.close()
         check(stored == [(os.path.abspath(source),)], f"the catalogue's archive path: {stored}")
+    check(details == [(f"'{cp1252(SHARED)}' uses it".encode(),)], f"the catalogue's fault details: {details}")
 
 
 def main():
