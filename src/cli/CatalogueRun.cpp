@@ -38,7 +38,7 @@ std::string OptionsText(const TRipOptions& O) {
   if (O.Mode == ripper::TOutputMode::omThisFolder) s += "; out=" + CataloguedPath(CorePath(O.OutDir));
   if (O.Mode == ripper::TOutputMode::omZipFile) s += "; zip=" + CataloguedPath(CorePath(O.ZipPath));
   for (const auto& [key, value] : {std::pair{"vendor", &O.Names.Vendor}, {"name", &O.Names.Name}, {"version", &O.Names.Version}})
-    if (*value) s += std::string("; ") + key + "=" + **value;
+    if (*value) s += std::string("; ") + key + "=" + NameText(**value);  // as the rip names with it
   if (O.Dedupe) s += "; dedupe";
   return s;
 }

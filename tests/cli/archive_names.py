@@ -134,6 +134,7 @@ def user_paths(native, sep, check, run, json_lines):
         (["rip", "--catalogue", arg(CATALOGUE), "--gallery", "-o", arg(OUT), game],
          [summary, f"Gallery: {cp1252(OUT)}{sep}{base()}{sep}index.html"], [], [disk(CATALOGUE)]),
         (["rip", "--catalogue", arg(CATALOGUE), "-o", arg(OUT), game], [f"{shown}: unchanged, 2 pieces"], [], []),
+        (["rip", "--catalogue", arg(CATALOGUE), "--vendor", arg(ELAN), "-o", arg(b"v\xe9"), game], [summary], [], []),
     ]
     for args, out_wanted, err_wanted, files in cases:
         out, err = run(*args)
@@ -183,10 +184,12 @@ def user_paths(native, sep, check, run, json_lines):
     db = sqlite3.connect(os.fsdecode(disk(CATALOGUE)))
     db.text_factory = bytes
     stored = db.execute("SELECT path FROM archives").fetchall()
+    options = db.execute("SELECT options FROM archives").fetchall()
     details = db.execute("SELECT detail FROM faults").fetchall()
     db.close()
     if native:
         check(stored == [(os.path.abspath(source),)], f"the catalogue's archive path: {stored}")
+    check(f"; vendor={cp1252(ELAN)}".encode() in options[0][0], f"the catalogue's options: {options}")
     check(details == [(f"'{cp1252(SHARED)}' uses it".encode(),)], f"the catalogue's fault details: {details}")
 
 
