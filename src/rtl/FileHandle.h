@@ -44,7 +44,9 @@ bool FileLinkNew(THandle Handle, const std::string& Path);
 // where the system makes none.
 std::size_t UnnamedFilesLimit();
 // Puts the open files on the disk together, as FileFlush of each would: false when that failed,
-// with Failed the index of a file it concerns and LastSystemError the reason.
-bool FilesOnDisk(const std::vector<THandle>& Handles, std::size_t& Failed);
+// with Failed the index of a file it concerns and LastSystemError the reason. Alike[I] says that
+// file I is on the file system of the one before it (as the files of one folder are), which spares
+// asking the system.
+bool FilesOnDisk(const std::vector<THandle>& Handles, const std::vector<bool>& Alike, std::size_t& Failed);
 
 }  // namespace rtl::sys

@@ -67,6 +67,12 @@ std::string TemporaryName(const std::string& Folder, const std::string& Target, 
   }
 }
 
+// Two paths of files in one folder, spelt alike.
+bool SameFolder(const std::string& A, const std::string& B) {
+  const std::size_t a = A.find_last_of("\\/"), b = B.find_last_of("\\/");
+  return a == b && A.compare(0, a, B, 0, b) == 0;
+}
+
 // Gives the file the name Name only where nothing stands: false when it was taken.
 bool NameNew(TFileStream* Unnamed, const std::string& Temp, const std::string& Name) {
   if (Unnamed ? sys::FileLinkNew(Unnamed->Handle(), Name) : MoveNew(Temp, Name)) return true;
@@ -177,6 +183,7 @@ void TWholeBatch::Join() noexcept {
 void TWholeBatch::Sync(const std::vector<TWholeBatch*>& Batches) {
   std::vector<std::string> paths;
   std::vector<sys::THandle> handles;
+  std::vector<bool> alike;
   std::vector<const TFile*> byPath, byHandle;
   for (const TWholeBatch* batch : Batches) {
     if (batch->FOnDisk) continue;
@@ -184,6 +191,7 @@ void TWholeBatch::Sync(const std::vector<TWholeBatch*>& Batches) {
       if (file.Named) continue;
       if (file.Unnamed) {
         handles.push_back(file.Unnamed->Handle());
+        alike.push_back(!byHandle.empty() && SameFolder(byHandle.back()->Target, file.Target));
         byHandle.push_back(&file);
       } else {
         paths.push_back(file.Temp);
@@ -196,7 +204,7 @@ void TWholeBatch::Sync(const std::vector<TWholeBatch*>& Batches) {
     throw EWriteError(msg::SWriteError, {TFileOperation::foWrite, File->Target, LastSystemError()});
   };
   if (!rtl::PutOnDisk(paths, failed)) fail(byPath[failed]);
-  if (!sys::FilesOnDisk(handles, failed)) fail(byHandle[failed]);
+  if (!sys::FilesOnDisk(handles, alike, failed)) fail(byHandle[failed]);
   for (TWholeBatch* batch : Batches) batch->FOnDisk = true;
 }
 

@@ -113,7 +113,7 @@ std::size_t UnnamedFilesLimit() {
 #endif
 }
 
-bool FilesOnDisk(const std::vector<THandle>& Handles, std::size_t& Failed) {
+bool FilesOnDisk(const std::vector<THandle>& Handles, const std::vector<bool>& Alike, std::size_t& Failed) {
   // One sync of each file system the files are on rather than one per file; a system that cannot
   // has each file flushed.
   std::vector<dev_t> synced;
@@ -122,6 +122,7 @@ bool FilesOnDisk(const std::vector<THandle>& Handles, std::size_t& Failed) {
     const int fd = static_cast<int>(Handles[i]);
     Failed = i;
     if (!each) {
+      if (i > 0 && Alike[i]) continue;  // the one before it was synced with its file system
       struct stat st {};
       if (fstat(fd, &st) != 0) return false;
       if (std::find(synced.begin(), synced.end(), st.st_dev) != synced.end()) continue;

@@ -88,7 +88,7 @@ bool FileLinkNew(THandle, const std::string&) {
 
 std::size_t UnnamedFilesLimit() { return 0; }
 
-bool FilesOnDisk(const std::vector<THandle>& Handles, std::size_t& Failed) {
+bool FilesOnDisk(const std::vector<THandle>& Handles, const std::vector<bool>&, std::size_t& Failed) {
   for (std::size_t i = 0; i < Handles.size(); ++i) {
     if (FlushFileBuffers(H(Handles[i]))) continue;
     Failed = i;
