@@ -39,7 +39,7 @@ TDiskOutput::TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string T
       FSkipPresent(SkipPresent) {}
 
 void TDiskOutput::Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) {
-  const std::string folder = PieceNames(FMode, FSourcePath, FThisFolder, FBase, Kind, Number).Folder;
+  const std::string& folder = KindFolder(Kind);
   const auto [state, fresh] = FFolders.try_emplace(folder);
   TNumberLedger& numbers = state->second.Numbers;
   std::optional<TPresentFiles>& present = state->second.Present;
@@ -244,8 +244,14 @@ void TDiskOutput::PutOnDisk(const std::vector<TDiskOutput*>& Outputs) {
   rtl::TWholeBatch::PutOnDisk(batches);
 }
 
-std::string TDiskOutput::FileName(TMediaKind Kind, int Number) const {
-  return PieceNames(FMode, FSourcePath, FThisFolder, FBase, Kind, Number).File;
+const std::string& TDiskOutput::KindFolder(TMediaKind Kind) {
+  const auto [folder, fresh] = FKindFolders.try_emplace(Kind);
+  if (fresh) folder->second = PieceFolder(FMode, FSourcePath, FThisFolder, FBase, Kind);
+  return folder->second;
+}
+
+std::string TDiskOutput::FileName(TMediaKind Kind, int Number) {
+  return PieceFileName(KindFolder(Kind), FBase, Number, KindExtension(Kind));
 }
 
 }  // namespace ripper

@@ -51,7 +51,9 @@ private:
   // Writes the piece into a temporary file, then gives it the first free name from Number up.
   void PutWhole(TMediaKind Kind, int Number, const std::string& Folder, TFolderState& State, const TPiece& Where,
                 const TPieceBytes& Piece);
-  std::string FileName(TMediaKind Kind, int Number) const;
+  // The kind's folder, and a piece's name in it.
+  const std::string& KindFolder(TMediaKind Kind);
+  std::string FileName(TMediaKind Kind, int Number);
 
   TOutputMode FMode;
   std::string FSourcePath, FThisFolder, FBase;
@@ -93,6 +95,7 @@ private:
   // What this output knows of each folder, so that a piece costs one file creation rather than
   // a look-up per number below its own. Files are only ever added, never taken away.
   std::map<std::string, TFolderState> FFolders;
+  std::map<TMediaKind, std::string> FKindFolders;  // made once: a name costs its number only
 };
 
 }  // namespace ripper
