@@ -7,7 +7,9 @@
 
 namespace catalogue {
 
-TCatalogue::TCatalogue(const std::string& FileName) : FDb(std::make_unique<TDatabase>(FileName)) {
+TCatalogue::TCatalogue(const std::string& FileName, TUse Use)
+    : FDb(std::make_unique<TDatabase>(FileName)), FUse(Use) {
+  if (Use == TUse::Look) return;  // the writer made the catalogue what it is
   // Workers write through one connection; readers (the sqlite3 command) may look on meanwhile.
   FDb->Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
   MigrateSchema(*FDb);
@@ -24,7 +26,7 @@ void TCatalogue::OpenBatch() {
   // One commit for many archives spares rewriting the same index pages for each.
   if (FBatch && std::chrono::steady_clock::now() - FBatchBegan >= std::chrono::milliseconds(200)) Commit();
   if (!FBatch) {
-    FBatch = std::make_unique<TTransaction>(*FDb);
+    FBatch = std::make_unique<TTransaction>(*FDb, FUse == TUse::Write);
     FBatchBegan = std::chrono::steady_clock::now();
   }
 }

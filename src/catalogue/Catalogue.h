@@ -65,8 +65,11 @@ struct TFirstCopy {
 
 class TCatalogue {
 public:
-  // Opens the catalogue, creating it or bringing an older one to this program's schema.
-  explicit TCatalogue(const std::string& FileName);
+  // Opens the catalogue, creating it or bringing an older one to this program's schema. Open so
+  // for lookups alone, beside the one that writes it, a second connection never waits for the
+  // writer; its lookups see what the writer committed up to a fifth of a second before.
+  enum class TUse { Write, Look };
+  explicit TCatalogue(const std::string& FileName, TUse Use = TUse::Write);
   ~TCatalogue();
   TCatalogue(const TCatalogue&) = delete;
   TCatalogue& operator=(const TCatalogue&) = delete;
@@ -101,6 +104,7 @@ private:
   template <typename F> void InBatch(F Change);
 
   std::unique_ptr<TDatabase> FDb;
+  TUse FUse;
   std::unique_ptr<TTransaction> FBatch;  // what is recorded and not yet committed
   std::chrono::steady_clock::time_point FBatchBegan;
 };

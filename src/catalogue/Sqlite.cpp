@@ -103,7 +103,7 @@ TQuery::TQuery(TDatabase& Db, const char* Sql) : FStatement(Db.Prepared(Sql)) {}
 
 TQuery::~TQuery() { FStatement.Reset(); }
 
-TTransaction::TTransaction(TDatabase& Db) : FDb(Db) { FDb.Exec("BEGIN IMMEDIATE"); }
+TTransaction::TTransaction(TDatabase& Db, bool Writes) : FDb(Db) { FDb.Exec(Writes ? "BEGIN IMMEDIATE" : "BEGIN"); }
 
 TTransaction::~TTransaction() {
   if (FOpen) sqlite3_exec(FDb.Handle(), "ROLLBACK", nullptr, nullptr, nullptr);

@@ -81,10 +81,11 @@ private:
   TStatement& FStatement;
 };
 
-// BEGIN IMMEDIATE ... COMMIT; rolled back when left without Commit.
+// BEGIN IMMEDIATE ... COMMIT, or BEGIN for one that only reads; rolled back when left without
+// Commit.
 class TTransaction {
 public:
-  explicit TTransaction(TDatabase& Db);
+  explicit TTransaction(TDatabase& Db, bool Writes = true);
   ~TTransaction();
   void Commit();
 

@@ -77,6 +77,7 @@ TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
       FMode(Options.Mode),
       FForce(Options.Force),
       FDedupe(Options.Dedupe),
+      FLookups(std::make_unique<catalogue::TCatalogue>(Options.Catalogue, catalogue::TCatalogue::TUse::Look)),
       FWriter(std::make_unique<catalogue::TWriter>(*FCatalogue, FLock)) {}
 
 TRunCatalogue::~TRunCatalogue() = default;
@@ -87,28 +88,31 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
   const TArchiveFile file = FileOf(Archive, File);
   std::optional<std::int64_t> id;
   {
-    std::lock_guard<std::mutex> lock(FLock);
-    id = FCatalogue->FindUnchanged(file, FOptions);
+    std::lock_guard<std::mutex> lock(FLookupLock);
+    id = FLookups->FindUnchanged(file, FOptions);
+    // A moved archive kept its size: one of a size never catalogued is new, unread.
+    if (!id && !FLookups->HasSize(file.Size, FOptions)) return std::nullopt;
   }
   if (!id) {
-    {
-      // A moved archive kept its size: one of a size never catalogued is new, unread.
-      std::lock_guard<std::mutex> lock(FLock);
-      if (!FCatalogue->HasSize(file.Size, FOptions)) return std::nullopt;
-    }
     const std::string sha = rtl::Sha256OfFile(Archive);
-    std::lock_guard<std::mutex> lock(FLock);
-    const auto found = FCatalogue->FindByContent(sha, FOptions);
+    std::optional<catalogue::TCataloguedArchive> found;
+    {
+      std::lock_guard<std::mutex> lock(FLookupLock);
+      found = FLookups->FindByContent(sha, FOptions);
+    }
     // The same bytes still standing where they were catalogued are a copy, ripped on its own.
     if (!found || (found->Path != file.Path && rtl::FileExists(CorePath(found->Path)))) return std::nullopt;
-    FCatalogue->Moved(found->Id, file);
+    {
+      std::lock_guard<std::mutex> lock(FLock);
+      FCatalogue->Moved(found->Id, file);
+    }
     id = found->Id;
   }
-  std::lock_guard<std::mutex> lock(FLock);
-  if (Records) return CataloguedSummary(FCatalogue->Archives(*id).at(0));
+  std::lock_guard<std::mutex> lock(FLookupLock);
+  if (Records) return CataloguedSummary(FLookups->Archives(*id).at(0));
   // A report shows only the counts: the pieces themselves are not read.
-  ripper::TRipSummary s = CataloguedSummary(FCatalogue->Archives(*id, false).at(0));
-  const auto counts = FCatalogue->PieceCounts(*id);
+  ripper::TRipSummary s = CataloguedSummary(FLookups->Archives(*id, false).at(0));
+  const auto counts = FLookups->PieceCounts(*id);
   for (ripper::TMediaKind k : ripper::ExactMediaKinds)
     if (const auto it = counts.find(KindWord(k)); it != counts.end()) s.Pieces[k] = static_cast<int>(it->second);
   return s;
@@ -175,6 +179,11 @@ void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, s
 }
 
 std::vector<std::pair<std::string, std::string>> TRunCatalogue::Flush() {
+  {
+    // Its lookups end: what the writer commits meanwhile need not wait for them to be checkpointed.
+    std::lock_guard<std::mutex> lock(FLookupLock);
+    FLookups->Commit();
+  }
   std::vector<std::pair<std::string, std::string>> failures;
   for (catalogue::TWriteFailure& f : FWriter->Flush()) failures.emplace_back(std::move(f.Name), std::move(f.Reason));
   return failures;

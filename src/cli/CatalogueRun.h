@@ -40,6 +40,9 @@ private:
   ripper::TOutputMode FMode;
   bool FForce = false, FDedupe = false;
   std::mutex FLock;  // guards FCatalogue: one writer
+  // Which archives need no rip is asked as their turns come: those lookups wait for no writing.
+  std::unique_ptr<catalogue::TCatalogue> FLookups;
+  std::mutex FLookupLock;
   // A piece shared with --dedupe asks the records of every archive before it: a run that shares
   // writes them at once, on the rip's thread.
   std::unique_ptr<catalogue::TWriter> FWriter;  // last: it writes to everything above
