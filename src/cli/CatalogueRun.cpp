@@ -118,10 +118,11 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
   return s;
 }
 
-void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, std::vector<std::string>& Shared) {
+void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& S,
+                           std::vector<std::string>& Shared) {
   catalogue::TArchiveRow row;
   row.File = FileOf(Archive);
-  row.Sha256 = rtl::Sha256OfFile(Archive);
+  row.Sha256 = Sha256;
   row.Vendor = S.Vendor;
   row.Name = S.Name;
   row.Version = S.Version;

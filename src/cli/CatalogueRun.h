@@ -30,7 +30,8 @@ public:
   // the summary at them, and records the archive's rip in one transaction. Shared gets the
   // pieces that now share another's bytes. Without --dedupe, the records are written on the
   // writer's thread, and Flush tells what could not be.
-  void Record(const std::string& Archive, ripper::TRipSummary& Summary, std::vector<std::string>& Shared) override;
+  void Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& Summary,
+              std::vector<std::string>& Shared) override;
   std::vector<std::pair<std::string, std::string>> Flush() override;
 
 private:
