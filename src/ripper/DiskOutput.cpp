@@ -137,7 +137,7 @@ void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folde
   if (FFilling.Pieces.size() >= 4096) {
     Name(FPutting);
     std::swap(FFilling, FPutting);
-    FPutting.Files->StartPutOnDisk();
+    FPutting.Naming = std::thread([this] { NameFiles(FPutting); });
   }
   // The name it will have unless something stands in its way by the commit; the count is the
   // folder's own as the batch's earlier pieces will leave it. A name listed in the folder is
@@ -160,7 +160,8 @@ void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folde
     file.emplace(name, FPending);
   }
   FLastLength = Piece.Ok ? WritePieceFile(Kind, Where, Piece, *file, FScan) : 0;
-  FFilling.Pieces.push_back({Kind, Number, &numbers, FWritten.size(), FFilling.Files->Add(*file), std::nullopt});
+  FFilling.Pieces.push_back(
+      {Kind, Number, &numbers, FWritten.size(), FFilling.Files->Add(*file), std::nullopt, &KindFolder(Kind)});
   FLast = name;
   FLastUnnamed = true;
   FWritten.push_back(std::move(name));
@@ -169,7 +170,7 @@ void TDiskOutput::PutWhole(TMediaKind Kind, int Number, const std::string& Folde
 std::string TDiskOutput::NamePiece(TPart& Part, const TUnnamed& Piece) {
   for (int n = Piece.Numbers->FirstFree(Piece.Number);; n = Piece.Numbers->FirstFree(n + 1)) {
     Piece.Numbers->Take(n);
-    std::string name = FileName(Piece.Kind, n);
+    std::string name = PieceFileName(*Piece.Folder, FBase, n, KindExtension(Piece.Kind));
     // The copy goes under its piece's name: a number whose copy's name is taken is no use.
     const auto& copy = Piece.Copy;
     if (copy && rtl::NodeKind(CopyName(copy->Folder, name, copy->Extension)) != rtl::TNodeKind::nkNone) continue;
@@ -184,51 +185,67 @@ void TDiskOutput::Commit() {
   Clear();
 }
 
-void TDiskOutput::Name(TPart& Part) {
-  std::vector<TUnnamed>& pieces = Part.Pieces;
-  if (pieces.empty()) return;
-  std::size_t i = 0;
-  bool named = false;  // the i-th piece is, and its copy is not yet
+void TDiskOutput::NameFiles(TPart& Part) noexcept {
   try {
     Part.Files->Commit();
     // The name is taken at the last moment: whatever stands there by then (a file of another
     // writer's, a folder, a link) is never replaced, and the count goes on.
-    for (; i < pieces.size(); ++i) {
-      const TUnnamed& piece = pieces[i];
-      std::string name = NamePiece(Part, piece);
-      std::string& planned = FWritten[piece.Written];
-      if (name != planned) {
-        FRenamed.emplace_back(planned, name);
-        planned = name;
-      }
-      named = true;
+    for (const TUnnamed& piece : Part.Pieces) {
+      TGiven& given = Part.Given.emplace_back(TGiven{NamePiece(Part, piece), {}, false});
       if (const auto& copy = piece.Copy) {
-        std::string copyName = CopyName(copy->Folder, name, copy->Extension);
+        given.Copy = CopyName(copy->Folder, given.Name, copy->Extension);
         // Taken in the moment since its piece was named: the piece goes without it.
-        if (!Part.Files->Name(copy->File, copyName)) copyName.clear();
-        if (copyName != copy->Planned) FRenamed.emplace_back(copy->Planned, std::move(copyName));
+        if (!Part.Files->Name(copy->File, given.Copy)) given.Copy.clear();
       }
-      named = false;
+      given.CopyDone = true;
     }
   } catch (...) {
+    Part.Failure = std::current_exception();
+  }
+}
+
+void TDiskOutput::Name(TPart& Part) {
+  std::vector<TUnnamed>& pieces = Part.Pieces;
+  if (Part.Naming.joinable())
+    Part.Naming.join();
+  else if (!pieces.empty())
+    NameFiles(Part);
+  for (std::size_t i = 0; i < Part.Given.size(); ++i) {
+    const TGiven& given = Part.Given[i];
+    std::string& planned = FWritten[pieces[i].Written];
+    if (given.Name != planned) {
+      FRenamed.emplace_back(planned, given.Name);
+      planned = given.Name;
+    }
+    if (const auto& copy = pieces[i].Copy; copy && given.CopyDone && given.Copy != copy->Planned)
+      FRenamed.emplace_back(copy->Planned, given.Copy);
+  }
+  if (Part.Failure) {
     // A piece named keeps its name; the copies from the failure on are lost, in this part and
     // the one filling after it.
+    const bool named = !Part.Given.empty() && !Part.Given.back().CopyDone;  // and its copy not yet
+    const std::size_t i = Part.Given.size() - (named ? 1 : 0);
     const std::size_t kept = pieces[i].Written + (named ? 1 : 0);
     for (std::size_t w = kept; w < FWritten.size(); ++w) FRenamed.emplace_back(FWritten[w], std::string());
     for (const TPart* part : {&FPutting, &FFilling})
       for (std::size_t u = part == &Part ? i : 0; u < part->Pieces.size(); ++u)
         if (part->Pieces[u].Copy) FRenamed.emplace_back(part->Pieces[u].Copy->Planned, std::string());
     FWritten.resize(kept);
+    const std::exception_ptr failure = Part.Failure;
     Clear();
-    throw;
+    std::rethrow_exception(failure);
   }
   pieces.clear();
+  Part.Given.clear();
   Part.Files->Clear();
 }
 
 void TDiskOutput::Clear() noexcept {
   for (TPart* part : {&FPutting, &FFilling}) {
+    if (part->Naming.joinable()) part->Naming.join();
     part->Pieces.clear();
+    part->Given.clear();
+    part->Failure = nullptr;
     if (part->Files) part->Files->Clear();
   }
   FPlanned.clear();
@@ -239,8 +256,7 @@ void TDiskOutput::Clear() noexcept {
 void TDiskOutput::PutOnDisk(const std::vector<TDiskOutput*>& Outputs) {
   std::vector<rtl::TWholeBatch*> batches;
   for (TDiskOutput* output : Outputs)
-    for (TPart* part : {&output->FPutting, &output->FFilling})
-      if (part->Files) batches.push_back(part->Files.get());
+    if (output->FFilling.Files) batches.push_back(output->FFilling.Files.get());  // the other part's thread syncs it
   rtl::TWholeBatch::PutOnDisk(batches);
 }
 

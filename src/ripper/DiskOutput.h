@@ -1,8 +1,10 @@
 #pragma once
+#include <exception>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -22,6 +24,9 @@ class TDiskOutput : public TPieceOutput {
 public:
   TDiskOutput(TOutputMode Mode, std::string SourcePath, std::string ThisFolder, std::string Base,
               bool SkipPresent = false);
+  ~TDiskOutput() override { Clear(); }
+  TDiskOutput(const TDiskOutput&) = delete;
+  TDiskOutput& operator=(const TDiskOutput&) = delete;
   void Put(TMediaKind Kind, int Number, const TPiece& Where, const TPieceBytes& Piece) override;
   std::string PutCopy(const std::string& Folder, const std::string& Extension,
                       const std::vector<std::uint8_t>& Bytes) override;
@@ -72,15 +77,29 @@ private:
     std::size_t Written;  // the index of its planned name in FWritten
     std::size_t File;     // in the batch
     std::optional<TCopy> Copy;
+    const std::string* Folder;  // of its kind
   };
-  // Pieces written and not named yet: a full part goes on the disk in the background while the
-  // next one fills, and is named once that one is full too, or at the commit.
+  // The names a piece and its copy got (the copy's empty when it lost its name).
+  struct TGiven {
+    std::string Name, Copy;
+    bool CopyDone = false;
+  };
+  // Pieces written and not named yet: a full part goes on the disk and gets its names on a thread
+  // of its own while the next one fills; what it got is taken once that one is full too, or at
+  // the commit.
   struct TPart {
     std::unique_ptr<rtl::TWholeBatch> Files;
     std::vector<TUnnamed> Pieces;
+    std::vector<TGiven> Given;
+    std::exception_ptr Failure;  // that ended the naming
+    std::thread Naming;
   };
   TPart FFilling, FPutting;
-  // Puts the part's pieces on the disk (when not yet) and names them and their copies.
+  // Puts the part's pieces on the disk (when not yet) and names them and their copies, on any
+  // thread: it touches nothing of the output's but the part and its pieces' ledgers.
+  void NameFiles(TPart& Part) noexcept;
+  // NameFiles, or the end of its thread, then the names given become the written ones; raises the
+  // failure that ended the naming.
   void Name(TPart& Part);
   // Names the piece at the first number from its own up where nothing stands in its way, nor in
   // its copy's; returns the name.

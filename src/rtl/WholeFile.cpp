@@ -159,28 +159,6 @@ std::size_t TWholeBatch::Add(TWholeFile& File) {
 }
 
 void TWholeBatch::PutOnDisk(const std::vector<TWholeBatch*>& Batches) {
-  for (TWholeBatch* batch : Batches) {
-    batch->Join();
-    if (batch->FFailure) std::rethrow_exception(batch->FFailure);
-  }
-  Sync(Batches);
-}
-
-void TWholeBatch::StartPutOnDisk() {
-  FPutting = std::thread([this] {
-    try {
-      Sync({this});
-    } catch (...) {
-      FFailure = std::current_exception();
-    }
-  });
-}
-
-void TWholeBatch::Join() noexcept {
-  if (FPutting.joinable()) FPutting.join();
-}
-
-void TWholeBatch::Sync(const std::vector<TWholeBatch*>& Batches) {
   std::vector<std::string> paths;
   std::vector<sys::THandle> handles;
   std::vector<bool> alike;
@@ -228,7 +206,6 @@ void TWholeBatch::Forget(TFile& File) noexcept {
 }
 
 void TWholeBatch::Clear() noexcept {
-  Join();  // its thread uses the files
   for (TFile& file : FFiles) {
     if (file.Named) continue;
     if (!file.Unnamed) DeleteFile(file.Temp);
@@ -237,7 +214,6 @@ void TWholeBatch::Clear() noexcept {
   FFiles.clear();
   FNamed = 0;
   FOnDisk = false;
-  FFailure = nullptr;
 }
 
 }  // namespace rtl

@@ -1,12 +1,10 @@
 #pragma once
 // Files that appear under their names only whole: written as a file without a name (or, where
 // the system makes none, under a temporary name) beside the target, put on the disk, then named.
-#include <exception>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "rtl/Streams.h"
@@ -90,10 +88,6 @@ public:
   // Commit for several batches at once, with one sync of each file system for them all. A batch
   // whose files are all on the disk already costs nothing more.
   static void PutOnDisk(const std::vector<TWholeBatch*>& Batches);
-  // Starts putting the files on the disk on a thread of the batch's own, so that the caller goes
-  // on writing meanwhile; the batch takes no more files. Commit waits for it, and raises what it
-  // raised (again at every later commit: a second sync would not know of the failure).
-  void StartPutOnDisk();
   // As TWholeFile::CommitNew, for the I-th file added.
   bool Name(std::size_t I, const std::string& Name);
   // Removes the files not named, and starts again empty.
@@ -107,15 +101,10 @@ private:
   };
   // Done with the file: Pending no longer knows it.
   void Forget(TFile& File) noexcept;
-  static void Sync(const std::vector<TWholeBatch*>& Batches);
-  // Waits for the thread that StartPutOnDisk started, if any.
-  void Join() noexcept;
   TPendingFiles* FPending;
   std::vector<TFile> FFiles;
   std::size_t FNamed = 0;
   bool FOnDisk = false;  // every file added so far is on the disk
-  std::thread FPutting;
-  std::exception_ptr FFailure;  // of the put that StartPutOnDisk started
 };
 
 }  // namespace rtl
