@@ -9,7 +9,12 @@ namespace catalogue {
 
 TCatalogue::TCatalogue(const std::string& FileName, TUse Use)
     : FDb(std::make_unique<TDatabase>(FileName)), FUse(Use) {
-  if (Use == TUse::Look) return;  // the writer made the catalogue what it is
+  if (Use == TUse::Look) {
+    // The writer made the catalogue what it is. Lookups go through the indexes of paths and sizes:
+    // a small cache serves them, and the run's memory stays the same over a larger collection.
+    FDb->Exec("PRAGMA cache_size = -256");
+    return;
+  }
   // Workers write through one connection; readers (the sqlite3 command) may look on meanwhile.
   FDb->Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
   MigrateSchema(*FDb);

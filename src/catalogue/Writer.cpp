@@ -8,7 +8,7 @@ namespace catalogue {
 namespace {
 
 // Few enough that a run's memory stays flat over a collection, enough that a rip seldom waits.
-constexpr std::size_t MostWaiting = 512;
+constexpr std::size_t MostWaiting = 128;
 // A pause this long commits what is recorded: the next run need not rip it again.
 constexpr auto Idle = std::chrono::milliseconds(200);
 
