@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <ostream>
+#include <set>
 #include <thread>
 
 #include "cli/Committer.h"
@@ -111,7 +112,8 @@ private:
   const TRipOptions& O;
   bool FIntoFolder;
   TBatchCatalogue* FCatalogue;
-  std::map<std::string, int> FSeen;  // archives' base names so far, ignoring case
+  std::map<std::string, int> FSeen;  // archives' base names so far, ignoring case: the last number each took
+  std::set<std::string> FPlanned;    // the archive names this run has given, ignoring case
 };
 
 std::string TPlanner::Plan(std::size_t I, std::string Source, TJob& Job) {
@@ -151,9 +153,15 @@ void TPlanner::PlanZipFile(TJob& Job) {
   if (!FIntoFolder) {
     Job.ZipFile = CorePath(O.ZipPath);
   } else {
-    const int n = ++FSeen[rtl::AnsiLowerCase(Job.Base)];
-    Job.ZipFile = rtl::IncludeTrailingBackslash(CorePath(O.ZipPath)) + Job.Base +
-                  (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".zip";
+    // A game whose own base name is another's numbered one ("X (2)") takes the next free number:
+    // two games of one run never share an archive.
+    int& n = FSeen[rtl::AnsiLowerCase(Job.Base)];
+    std::string name;
+    do {
+      ++n;
+      name = Job.Base + (n > 1 ? " (" + std::to_string(n) + ")" : "") + ".zip";
+    } while (!FPlanned.insert(rtl::AnsiLowerCase(name)).second);
+    Job.ZipFile = rtl::IncludeTrailingBackslash(CorePath(O.ZipPath)) + name;
   }
   if (Job.Unchanged) return;  // its archive stands from the rip it had: nothing is written
   // Only a regular file is ever replaced: never a device, FIFO, socket, link or folder.

@@ -40,11 +40,11 @@ std::string SystemPathOf(std::string P) {
 
 
 
-std::string Game(const std::string& Vendor, const std::string& Name, int Variant) {
+std::string Game(const std::string& Vendor, const std::string& Name, int Variant, const std::string& Version = "1.0") {
   TFixtureArchive a;
   a.Entries.push_back({.Name = "META-INF/MANIFEST.MF",
                        .Data = "Manifest-Version: 1.0\nMIDlet-Name: " + Name + "\nMIDlet-Vendor: " + Vendor +
-                               "\nMIDlet-Version: 1.0\n"});
+                               "\nMIDlet-Version: " + Version + "\n"});
   std::string media = "\x89PNG" + std::string(40 + Variant, 'p') + "MThd" + std::string(20, 'm') +
                       std::string("\xFF\x2F\x00", 3) + "tail" + "#!AMR\n" + std::string(10 + Variant, 'a');
   a.Entries.push_back({.Name = "res/media.bin", .Data = media, .Method = static_cast<std::uint16_t>(Variant % 2 ? 8 : 12)});
@@ -499,6 +499,53 @@ TEST_F(CliTest, ZipModeNamesOneArchivePerGame) {
   const int png = first.Entries().IndexOf("Acme - Space Run - 1.0/Png's/Acme - Space Run - 1.0 - File 01.png");
   ASSERT_GE(png, 0);
   EXPECT_EQ(first.Entries()[png].CentralRecord.UncompressedSize, 95u);
+}
+
+// A game whose own base name is another's numbered one ("X (2)") gets an archive of its own, and
+// no rip replaces or is refused another's; in folders only games of one base name share one.
+TEST_F(CliTest, GamesNamedLikeANumberedOneKeepTheirOwnOutput) {
+  // Games by variant: 1 and 2 share the base name X, 3 is named "X (2)". A game's PNG pieces are
+  // 91 + 2v and 4 + v bytes long.
+  const std::map<int, std::string> versions{{1, "1.0"}, {2, "1.0"}, {3, "1.0 (2)"}};
+  using TPieces = std::map<std::string, std::multiset<std::uintmax_t>>;  // output -> its pieces' sizes
+  const std::string x = "Acme - Run - 1.0";
+  const struct {
+    const char* What;
+    bool ToZip;
+    std::vector<int> Games;  // in input order
+    TPieces Expected;
+  } cases[] = {
+      {"the numbered name's game last", true, {1, 2, 3},
+       {{x + ".zip", {93, 5}}, {x + " (2).zip", {95, 6}}, {x + " (2) (2).zip", {97, 7}}}},
+      {"the numbered name's game between", true, {1, 3, 2},
+       {{x + ".zip", {93, 5}}, {x + " (2).zip", {97, 7}}, {x + " (3).zip", {95, 6}}}},
+      {"folders", false, {1, 3, 2}, {{x, {93, 5, 95, 6}}, {x + " (2)", {97, 7}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.What);
+    const std::string run = std::string("run") + (c.ToZip ? "z" : "o") + std::to_string(c.Games[1]);
+    std::vector<std::string> args{"rip", "--signature", "-q", "-k", "png", "-j", "3", c.ToZip ? "-z" : "-o",
+                                  Path(run + "/out")};
+    for (const int v : c.Games)
+      args.push_back(Put(run + "/" + std::to_string(v) + ".jar", Game("Acme", "Run", v, versions.at(v))));
+    const TResult r = Cli(args);
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    TPieces pieces;
+    if (c.ToZip) {
+      for (const auto& item : fs::directory_iterator(Path(run + "/out"))) {
+        zip::TLumZip archive;
+        archive.Open(WindowsPath(item.path().string()));
+        auto& sizes = pieces[item.path().filename().string()];
+        for (int i = 0; i < archive.Entries().Count(); ++i) {
+          const auto& record = archive.Entries()[i].CentralRecord;
+          if (record.FileName.back() != '/' && record.FileName.back() != '\\') sizes.insert(record.UncompressedSize);  // not a folder
+        }
+      }
+    } else {
+      for (const auto& [name, bytes] : Tree(Path(run + "/out"))) pieces[name.substr(0, name.find('/'))].insert(bytes.size());
+    }
+    EXPECT_EQ(pieces, c.Expected);
+  }
 }
 
 namespace {
