@@ -27,10 +27,10 @@ TWriter::~TWriter() {
   FThread.join();
 }
 
-void TWriter::Hand(TArchiveRow Archive, std::string Name) {
+void TWriter::Hand(TMake Make, std::string Name) {
   std::unique_lock<std::mutex> lock(FLock);
   FChanged.wait(lock, [this] { return FWaiting.size() < MostWaiting; });
-  FWaiting.push_back({std::move(Archive), std::move(Name)});
+  FWaiting.push_back({std::move(Make), std::move(Name)});
   FChanged.notify_all();
 }
 
@@ -81,9 +81,10 @@ void TWriter::Write() {
     }
     for (THanded& a : archives) {
       try {
+        TArchiveRow row = a.Make();
         // One at a time: those who ask the catalogue meanwhile wait for one archive's records only.
         std::lock_guard<std::mutex> catalogueLock(FCatalogueLock);
-        FCatalogue.Record(a.Archive);
+        FCatalogue.Record(row);
       } catch (const std::exception& e) {
         failures.push_back({a.Name, e.what()});
       }

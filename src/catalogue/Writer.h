@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -27,9 +28,11 @@ public:
   TWriter(const TWriter&) = delete;
   TWriter& operator=(const TWriter&) = delete;
 
-  // Waits while many archives wait already: they stay few, whatever the collection. Name is what
-  // a failure to record it names.
-  void Hand(TArchiveRow Archive, std::string Name);
+  // Waits while many archives wait already: they stay few, whatever the collection. The records
+  // are made by Make, on the writer's thread, so that the hand that gives them need not wait for
+  // that either. Name is what a failure to make or record them names.
+  using TMake = std::function<TArchiveRow()>;
+  void Hand(TMake Make, std::string Name);
   // Returns once every archive handed over is recorded and committed, with the archives that
   // could not be recorded since the last call.
   std::vector<TWriteFailure> Flush();
@@ -42,7 +45,7 @@ private:
   std::mutex FLock;
   std::condition_variable FChanged;
   struct THanded {
-    TArchiveRow Archive;
+    TMake Make;
     std::string Name;
   };
   std::deque<THanded> FWaiting;

@@ -61,6 +61,19 @@ void AddFlag(catalogue::TPieceRow& Piece, const char* Word) {
 
 std::string FaultWord(ripper::TEntryFault Fault) { return ripper::DamageText({"", Fault, ""}); }
 
+// What an archive's records are made of, of its rip's summary.
+ripper::TRipSummary RecordedPart(const ripper::TRipSummary& S) {
+  ripper::TRipSummary part;
+  part.BaseName = S.BaseName;
+  part.Vendor = S.Vendor;
+  part.Name = S.Name;
+  part.Version = S.Version;
+  part.Archive = S.Archive;
+  part.Damaged = S.Damaged;
+  part.Records = S.Records;
+  return part;
+}
+
 // An archive's entry as the archive names it, with forward slashes.
 std::string EntryName(std::string Path) {
   std::replace(Path.begin(), Path.end(), '\\', '/');
@@ -118,8 +131,8 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
   return s;
 }
 
-void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& S,
-                           std::vector<std::string>& Shared) {
+catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const std::string& Sha256,
+                                            const ripper::TRipSummary& S) const {
   catalogue::TArchiveRow row;
   row.File = FileOf(Archive);
   row.Sha256 = Sha256;
@@ -138,6 +151,13 @@ void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256
   // may quote another entry's name.
   for (const ripper::TEntryDamage& d : S.Damaged)
     row.Faults.push_back({EntryText(d.Entry), FaultWord(d.Fault), MessageText(d.Detail)});
+  // A rip's pieces stand in a few folders: each is spelled out once, its files as they were made.
+  std::map<std::string, std::string> folders;
+  const auto cataloguedFile = [&](const std::string& Path) {
+    const auto [at, fresh] = folders.try_emplace(rtl::ExtractFilePath(Path));
+    if (fresh) at->second = CataloguedPath(at->first);
+    return at->second + rtl::ExtractFileName(Path);
+  };
   for (const ripper::TPieceRecord& r : S.Records) {
     catalogue::TPieceRow p;
     p.Kind = KindWord(r.Kind);
@@ -147,13 +167,22 @@ void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256
     p.Offset = r.Offset;
     if (r.Width > 0 && r.Height > 0) p.Width = r.Width, p.Height = r.Height;
     if (r.DurationMs >= 0) p.DurationMs = r.DurationMs;
-    p.Path = S.Archive.empty() ? CataloguedPath(r.Path) : EntryName(r.Path);
+    p.Path = S.Archive.empty() ? cataloguedFile(r.Path) : EntryName(r.Path);
     if (r.Rebuilt) AddFlag(p, "rebuilt");
     if (r.Damaged) AddFlag(p, "damaged");
     row.Pieces.push_back(std::move(p));
   }
-  // Pieces inside a new archive stay there; files give way to the first copy of their bytes.
-  if (!FDedupe || !S.Archive.empty()) return FWriter->Hand(std::move(row), Archive);
+  return row;
+}
+
+void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& S,
+                           std::vector<std::string>& Shared) {
+  // Pieces inside a new archive stay there: their records are made and written on the writer's
+  // thread, from a copy of what they are made of.
+  if (!FDedupe || !S.Archive.empty())
+    return FWriter->Hand([this, Archive, Sha256, S = RecordedPart(S)] { return RowOf(Archive, Sha256, S); }, Archive);
+  catalogue::TArchiveRow row = RowOf(Archive, Sha256, S);
+  // Files give way to the first copy of their bytes.
   std::lock_guard<std::mutex> lock(FLock);
   for (size_t i = 0; i < S.Records.size(); ++i) {
     ripper::TPieceRecord& r = S.Records[i];

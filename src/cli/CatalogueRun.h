@@ -28,13 +28,17 @@ public:
                                                bool Records) override;
   // Stores the pieces whose bytes another archive's rip holds once (with --dedupe), pointing
   // the summary at them, and records the archive's rip in one transaction. Shared gets the
-  // pieces that now share another's bytes. Without --dedupe, the records are written on the
-  // writer's thread, and Flush tells what could not be.
+  // pieces that now share another's bytes. Without --dedupe, the records are made and written on
+  // the writer's thread, and Flush tells what could not be.
   void Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& Summary,
               std::vector<std::string>& Shared) override;
   std::vector<std::pair<std::string, std::string>> Flush() override;
 
 private:
+  // The records of the archive's rip; from any thread.
+  catalogue::TArchiveRow RowOf(const std::string& Archive, const std::string& Sha256,
+                               const ripper::TRipSummary& Summary) const;
+
   std::unique_ptr<catalogue::TCatalogue> FCatalogue;
   std::string FOptions, FOutputFolder;
   ripper::TScanMode FScan;

@@ -1,5 +1,9 @@
 #include <iostream>
 
 #include "cli/Cli.h"
+#include "rtl/FileSystem.h"
 
-int main(int argc, char** argv) { return cli::RunCli(argc, argv, std::cout, std::cerr); }
+int main(int argc, char** argv) {
+  rtl::AllowManyOpenFiles();
+  return cli::RunCli(argc, argv, std::cout, std::cerr);
+}

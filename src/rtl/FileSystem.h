@@ -71,6 +71,11 @@ bool MoveNew(const std::string& From, const std::string& To);
 // Failed the index of a file it concerns and LastSystemError the reason.
 bool PutOnDisk(const std::vector<std::string>& Paths, std::size_t& Failed);
 
+// Lets the process hold as many files open at once as the system allows it, up to a few
+// thousand more than the usual default: pieces are written unnamed and put on the disk together,
+// and each of them is an open file until it is named. Nothing where the system sets no such limit.
+void AllowManyOpenFiles();
+
 // What stands at a path, the path's last part not followed when it is a symbolic link.
 enum class TNodeKind { nkNone, nkFile, nkFolder, nkOther };  // other: a link, device, FIFO, socket
 TNodeKind NodeKind(const std::string& Path);

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <stdexcept>
 #include <thread>
 
 #include "catalogue/Sqlite.h"
@@ -49,14 +50,14 @@ TEST_F(WriterTest, RecordsInTheOrderHandedAndCommitsWhenFlushedOrLeftIdle) {
   TCatalogue c(FFile);
   std::mutex lock;
   TWriter w(c, lock);
-  w.Hand(Archive("/g/a.jar", "aa", 2), "a");
-  w.Hand(Archive("/g/a.jar", "ab", 1), "a again");  // a later rip of the same archive replaces it
+  w.Hand([] { return Archive("/g/a.jar", "aa", 2); }, "a");
+  w.Hand([] { return Archive("/g/a.jar", "ab", 1); }, "a again");  // a later rip of the same archive replaces it
   EXPECT_TRUE(w.Flush().empty());
   EXPECT_EQ(Committed("SELECT sha256 FROM archives"), "ab;");
   EXPECT_EQ(Committed("SELECT sha256 FROM pieces"), "ab0;");
 
   // A run that hands nothing over for a while (a long rip) has what it recorded committed.
-  w.Hand(Archive("/g/b.jar", "bb", 0), "b");
+  w.Hand([] { return Archive("/g/b.jar", "bb", 0); }, "b");
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (Committed("SELECT COUNT(*) FROM archives") != "2;" && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -71,13 +72,17 @@ TEST_F(WriterTest, NamesTheArchivesItCouldNotRecordOnceAndRecordsTheOthers) {
   TCatalogue c(FFile);
   std::mutex lock;
   TWriter w(c, lock);
-  w.Hand(Archive("/g/a.jar", "aa", 1), "a");
-  w.Hand(Archive("/g/bad.jar", "bb", 1), "bad");
-  w.Hand(Archive("/g/c.jar", "cc", 1), "c");
+  w.Hand([] { return Archive("/g/a.jar", "aa", 1); }, "a");
+  w.Hand([] { return Archive("/g/bad.jar", "bb", 1); }, "bad");
+  // Records that cannot even be made (a file gone meanwhile) are that archive's failure alone.
+  w.Hand([]() -> TArchiveRow { throw std::runtime_error("unmade"); }, "unmade");
+  w.Hand([] { return Archive("/g/c.jar", "cc", 1); }, "c");
   const std::vector<TWriteFailure> failures = w.Flush();
-  ASSERT_EQ(failures.size(), 1u);
+  ASSERT_EQ(failures.size(), 2u);
   EXPECT_EQ(failures[0].Name, "bad");
   EXPECT_NE(failures[0].Reason.find("refused"), std::string::npos) << failures[0].Reason;
+  EXPECT_EQ(failures[1].Name, "unmade");
+  EXPECT_EQ(failures[1].Reason, "unmade");
   EXPECT_TRUE(w.Flush().empty());
   EXPECT_EQ(Committed("SELECT path FROM pieces ORDER BY path"), "/g/a.jar.piece0;/g/c.jar.piece0;");
 }

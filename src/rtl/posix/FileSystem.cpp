@@ -3,6 +3,7 @@
 #include "rtl/posix/Native.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -164,6 +165,17 @@ TNodeKind NodeKind(const std::string& Path) {
 }
 
 std::string StoredSpelling(const std::string& Path) { return Path; }
+
+void AllowManyOpenFiles() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return;
+  // Enough for the batches of pieces that a run holds at once; more would only cost the system.
+  constexpr rlim_t Enough = 16384;
+  const rlim_t wanted = limit.rlim_max == RLIM_INFINITY ? Enough : std::min(limit.rlim_max, Enough);
+  if (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= wanted) return;
+  limit.rlim_cur = wanted;
+  setrlimit(RLIMIT_NOFILE, &limit);  // the limit as it was still serves, more slowly
+}
 
 std::string GetCurrentDir() {
   std::string buffer(4096, '\0');

@@ -106,6 +106,8 @@ TNodeKind NodeKind(const std::string& Path) {
   return a & FILE_ATTRIBUTE_DIRECTORY ? TNodeKind::nkFolder : TNodeKind::nkFile;
 }
 
+void AllowManyOpenFiles() {}  // handles have no such limit
+
 std::string StoredSpelling(const std::string& Path) {
   // Each part as its folder lists it (a short name in its long form). A wildcard would find
   // another file, and no name holds one.
