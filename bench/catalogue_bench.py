@@ -1,17 +1,23 @@
 #!/usr/bin/env python3
 """The catalogue's costs on collections of 1,000 and 10,000 archives, from one run of each rip.
 
-Usage: bench/catalogue_bench.py [--jobs N] [--build DIR]
+Usage: bench/catalogue_bench.py [--jobs N] [--rounds N] [--build DIR]
 
 Builds voxlet-cli (the native preset unless --build names another build folder), makes the
 collections once (bench/make_corpus.py --collection, kept under build/bench/), then at each size
-rips the collection with the same options into a fresh folder: plainly, with a new catalogue,
-again with nothing changed, and with a new catalogue and --dedupe. Prints a table of wall
-seconds and peak resident memory of each rip, and the five figures with their goals.
+rips the collection with the same options into fresh folders: in each round plainly and with a
+new catalogue (in turns, the one first that went second the round before) and again with nothing
+changed; then once with a new catalogue and --dedupe. Prints a table of wall seconds and peak
+resident memory of each rip, and the five figures with their goals, from the rounds' medians.
+
+The folders of the last run are removed at the start, before any rip: a file system that has
+just freed many inodes allocates new ones more slowly for a while, and the rounds in turns share
+that between the plain and the catalogue rips instead of giving it to whichever came first.
 """
 import argparse
 import os
 import shutil
+import statistics
 import subprocess
 import sys
 
@@ -38,38 +44,41 @@ def query(db, sql):
     return subprocess.run(["sqlite3", db, sql], check=True, capture_output=True, text=True).stdout.strip()
 
 
-def fresh(path):
-    shutil.rmtree(path, ignore_errors=True)
-    for leftover in (path + ".db", path + ".db-wal", path + ".db-shm"):
-        if os.path.exists(leftover):
-            os.remove(leftover)
-    return path
-
-
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--jobs", type=int, default=4)
+    parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--build", default=os.path.join(top, "build", "native"))
     args = parser.parse_args()
     subprocess.run(["cmake", "--build", args.build, "-j", "6", "--target", "voxlet_cli"], check=True,
                    stdout=subprocess.DEVNULL)
     cli = os.path.join(args.build, "src", "voxlet-cli")
     work = os.path.join(top, "build", "bench", "catalogue")
+    shutil.rmtree(work, ignore_errors=True)  # the last run's folders
     rows, figures = [], {}
     for n in SIZES:
         collection = os.path.join(top, "build", "bench", "collection-%d" % n)
         subprocess.run([sys.executable, os.path.join(top, "bench", "make_corpus.py"), "--collection", collection, str(n)],
                        check=True)
         rip = [cli, "rip", "-q", "-j", str(args.jobs)]
-        plain, cat, dedupe = (fresh(os.path.join(work, "%s-%d" % (name, n))) for name in ("plain", "catalogue", "dedupe"))
-        runs = {
-            "plain": timed(rip + ["-o", plain, collection]),
-            "catalogue": timed(rip + ["-o", cat, "--catalogue", cat + ".db", collection]),
-            "unchanged re-run": timed(rip + ["-o", cat, "--catalogue", cat + ".db", collection]),
-            "catalogue --dedupe": timed(rip + ["-o", dedupe, "--catalogue", dedupe + ".db", "--dedupe", collection]),
-        }
-        for name, (secs, kib) in runs.items():
-            rows.append((n, name, secs, kib))
+        rounds = [{name: os.path.join(work, "%s-%d-%d" % (name, n, r)) for name in ("plain", "catalogue")}
+                  for r in range(args.rounds)]
+        dedupe = os.path.join(work, "dedupe-%d" % n)
+        made = {"plain": [], "catalogue": [], "unchanged re-run": []}
+        for r, folders in enumerate(rounds):
+            for name in (("plain", "catalogue") if r % 2 == 0 else ("catalogue", "plain")):
+                out = folders[name]
+                catalogue = ["--catalogue", out + ".db"] if name == "catalogue" else []
+                made[name].append(timed(rip + ["-o", out] + catalogue + [collection]))
+                if name == "catalogue":
+                    made["unchanged re-run"].append(timed(rip + ["-o", out] + catalogue + [collection]))
+        made["catalogue --dedupe"] = [timed(rip + ["-o", dedupe, "--catalogue", dedupe + ".db", "--dedupe", collection])]
+        runs = {}
+        for name, times in made.items():
+            for r, (secs, kib) in enumerate(times):
+                rows.append((n, name + (" (round %d)" % (r + 1) if len(times) > 1 else ""), secs, kib))
+            runs[name] = (statistics.median(t[0] for t in times), statistics.median(t[1] for t in times))
+        cat, plain = rounds[0]["catalogue"], rounds[0]["plain"]
         pieces = int(query(cat + ".db", "SELECT COUNT(*) FROM pieces"))
         figures[n] = {
             "runs": runs,
@@ -79,14 +88,15 @@ def main():
             "disk": disk_kib(cat),
             "disk dedupe": disk_kib(dedupe),
         }
-    print("Collections of titles in many builds (bench/make_corpus.py --collection), rip -j %d, one run each\n" % args.jobs)
+    print("Collections of titles in many builds (bench/make_corpus.py --collection), rip -j %d, %d rounds\n"
+          % (args.jobs, args.rounds))
     print("| archives | rip | wall s | peak RSS MiB |")
     print("|---:|---|---:|---:|")
     for n, name, secs, kib in rows:
         print("| %d | %s | %.2f | %.1f |" % (n, name, secs, kib / 1024))
     big, small = figures[SIZES[-1]], figures[SIZES[0]]
     ratio = lambda a, b: a / b if b else float("nan")
-    print("\n| figure (%d archives) | value | goal |" % SIZES[-1])
+    print("\n| figure (%d archives, medians of the rounds) | value | goal |" % SIZES[-1])
     print("|---|---:|---|")
     print("| catalogue rip / plain rip, time | %.2fx | at most 1.1x |"
           % ratio(big["runs"]["catalogue"][0], big["runs"]["plain"][0]))
