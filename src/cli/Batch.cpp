@@ -99,13 +99,25 @@ bool ZipIntoFolder(std::size_t Count, const TRipOptions& O) {
   return O.Mode == ripper::TOutputMode::omZipFile && (Count > 1 || rtl::DirectoryExists(CorePath(O.ZipPath)));
 }
 
-// Plans the archives of a run one by one, in input order, keeping only what numbering needs.
+// A job for the archive Source, not yet planned.
+TJob JobOf(std::string Source) {
+  TJob job;
+  job.Path = CorePath(Source);
+  job.Source = std::move(Source);
+  return job;
+}
+
+// Plans the archives of a run: each apart from the others first, then numbered in input order,
+// keeping only what numbering needs.
 class TPlanner {
 public:
   TPlanner(const TRipOptions& Options, bool IntoFolder, TBatchCatalogue* Catalogue)
       : O(Options), FIntoFolder(IntoFolder), FCatalogue(Catalogue) {}
-  // The job of the I-th archive, Source, and the key of the folder that its pieces go into.
-  std::string Plan(std::size_t I, std::string Source, TJob& Job);
+  // The job of the archive Source as far as no other archive matters: safe from any worker.
+  TJob Prepare(std::string Source) const;
+  // Numbers the I-th archive's job among those placed before it; gives the key of the folder
+  // that its pieces go into. In input order, one at a time.
+  std::string Place(std::size_t I, TJob& Job);
 
 private:
   void PlanZipFile(TJob& Job);
@@ -116,29 +128,32 @@ private:
   std::set<std::string> FPlanned;    // the archive names this run has given, ignoring case
 };
 
-std::string TPlanner::Plan(std::size_t I, std::string Source, TJob& Job) {
-  Job.Path = CorePath(Source);
-  Job.Source = std::move(Source);
+TJob TPlanner::Prepare(std::string Source) const {
+  TJob job = JobOf(std::move(Source));
   // Nothing is opened that would block or never end.
-  Job.Error = RefusedInput(Job.Path);
+  job.Error = RefusedInput(job.Path);
   rtl::TFileInfo info;
-  if (!rtl::FindFile(Job.Path, info)) info = {};
-  Job.Size = info.Size;
+  if (!rtl::FindFile(job.Path, info)) info = {};
+  job.Size = info.Size;
   // An archive catalogued unchanged is not opened at all: its last rip's summary stands for it.
-  if (Job.Error.empty() && FCatalogue) {
+  if (job.Error.empty() && FCatalogue) {
     try {
       // Only the pages show its pieces.
-      if (auto last = FCatalogue->Unchanged(Job.Path, info, O.Gallery)) {
-        Job.Result = std::make_unique<TJobResult>();
-        Job.Result->Summary = std::move(*last);
-        Job.Unchanged = true;
-        Job.Base = Job.Result->Summary.BaseName;
+      if (auto last = FCatalogue->Unchanged(job.Path, info, O.Gallery)) {
+        job.Result = std::make_unique<TJobResult>();
+        job.Result->Summary = std::move(*last);
+        job.Unchanged = true;
+        job.Base = job.Result->Summary.BaseName;
       }
     } catch (const std::exception& e) {
-      Job.Error = ErrorText(e);
+      job.Error = ErrorText(e);
     }
   }
-  if (Job.Error.empty() && !Job.Unchanged) Job.Base = PlannedBaseName(Job.Path, O.Names, NamelessBase(Job.Path, O.Scan));
+  if (job.Error.empty() && !job.Unchanged) job.Base = PlannedBaseName(job.Path, O.Names, NamelessBase(job.Path, O.Scan));
+  return job;
+}
+
+std::string TPlanner::Place(std::size_t I, TJob& Job) {
   if (O.Mode == ripper::TOutputMode::omZipFile) {
     PlanZipFile(Job);
     return std::to_string(I);  // each its own archive: none waits for another
@@ -365,7 +380,7 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     if (count && !folder.empty()) rtl::ForceDirectories(folder);
   }
 
-  // The jobs from the first not yet reported (all of them, with pages) to the last planned: a
+  // The jobs from the first not yet reported (all of them, with pages) to the last placed: a
   // collection's archives are many. Its references stay valid as jobs come and go at its ends.
   std::deque<TJob> jobs;
   std::size_t first = 0, reported = 0;
@@ -375,13 +390,29 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
     return jobs[I - first];
   };
   TPlanner planner(O, intoFolder, Catalogue);
-  TFolderTurns turns(count, [&](size_t I) {
-    TJob job;
-    std::string key = planner.Plan(I, inputs.Archive(I), job);
-    std::lock_guard<std::mutex> lock(jobsLock);
-    jobs.push_back(std::move(job));
-    return key;
-  });
+  const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(count)));
+  // The archives prepared and not yet placed, I at I % ahead: a few for each worker, so that a
+  // catalogue's lookups stay close to the rips they are for.
+  const std::size_t ahead = 4 * static_cast<std::size_t>(threads);
+  std::vector<TJob> prepared(ahead);
+  TFolderTurns turns(
+      count, ahead, [&](size_t I) { prepared[I % ahead] = planner.Prepare(inputs.Archive(I)); },
+      [&](size_t I, std::exception_ptr Failed) {
+        TJob job = std::move(prepared[I % ahead]);
+        if (Failed) {
+          // What it kept is another archive's, or half made.
+          job = JobOf(inputs.Archive(I));
+          try {
+            std::rethrow_exception(Failed);
+          } catch (const std::exception& e) {
+            job.Error = ErrorText(e);
+          }
+        }
+        std::string key = planner.Place(I, job);
+        std::lock_guard<std::mutex> lock(jobsLock);
+        jobs.push_back(std::move(job));
+        return key;
+      });
 
   // Each archive's lines come as soon as it and every one before it are done, in input order.
   size_t done = 0;
@@ -413,7 +444,6 @@ int RipBatch(const TRipOptions& O, std::ostream& Out, std::ostream& Err, bool Pr
       CommitJob(jobAt(I), Output, Catalogue);
       finish(I);
     });
-    const int threads = std::max(1, std::min<int>(O.Jobs, static_cast<int>(count)));
     std::vector<std::thread> pool;
     std::function<void()> startOthers;  // once, at the first archive to rip
     const auto worker = [&](bool First) {
