@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "TestFiles.h"
@@ -210,6 +211,29 @@ TEST_F(CliTest, TheOutputIsTheSameForAnyNumberOfJobs) {
   const auto a = Tree(Path("one"));
   EXPECT_EQ(a.size(), 24u * 4);
   EXPECT_EQ(a, Tree(Path("eight")));
+
+  // Into archives, each game of a shared base name takes its number in input order: every
+  // archive holds the same entries (names, sizes and CRCs: the same game) for any -j.
+  const auto archives = [&](const std::string& Jobs) {
+    const std::string folder = "zips" + Jobs;
+    fs::create_directories(Path(folder));
+    const TResult r = Cli({"rip", "--signature", "-q", "-k", "all", "-j", Jobs, "-z", Path(folder), Path("batch")});
+    EXPECT_EQ(r.Status, 0) << r.Err;
+    std::map<std::string, std::set<std::tuple<std::string, std::uint32_t, std::uint32_t>>> entries;
+    for (const auto& item : fs::directory_iterator(Path(folder))) {
+      zip::TLumZip archive;
+      archive.Open(WindowsPath(item.path().string()));
+      auto& of = entries[item.path().filename().string()];
+      for (int i = 0; i < archive.Entries().Count(); ++i) {
+        const auto& record = archive.Entries()[i].CentralRecord;
+        of.emplace(record.FileName, record.UncompressedSize, record.Crc32);
+      }
+    }
+    return entries;
+  };
+  const auto zips = archives("1");
+  EXPECT_EQ(zips.size(), 24u);
+  EXPECT_EQ(archives("8"), zips);
 }
 
 namespace {
