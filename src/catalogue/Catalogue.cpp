@@ -7,6 +7,18 @@
 
 namespace catalogue {
 
+namespace {
+
+// How long a batch stays open. A commit writes every page that its archives changed, and the
+// index of contents takes each piece to a page of its own, at random: a batch of a second
+// writes most of those pages once where five of a fifth would write them five times. Lookups
+// see what was committed before their batch began.
+std::chrono::milliseconds BatchLength(TCatalogue::TUse Use) {
+  return std::chrono::milliseconds(Use == TCatalogue::TUse::Write ? 1000 : 200);
+}
+
+}  // namespace
+
 TCatalogue::TCatalogue(const std::string& FileName, TUse Use)
     : FDb(std::make_unique<TDatabase>(FileName)), FUse(Use) {
   if (Use == TUse::Look) {
@@ -29,7 +41,7 @@ TCatalogue::~TCatalogue() {
 
 void TCatalogue::OpenBatch() {
   // One commit for many archives spares rewriting the same index pages for each.
-  if (FBatch && std::chrono::steady_clock::now() - FBatchBegan >= std::chrono::milliseconds(200)) Commit();
+  if (FBatch && std::chrono::steady_clock::now() - FBatchBegan >= BatchLength(FUse)) Commit();
   if (!FBatch) {
     FBatch = std::make_unique<TTransaction>(*FDb, FUse == TUse::Write);
     FBatchBegan = std::chrono::steady_clock::now();
@@ -49,7 +61,7 @@ template <typename F> void TCatalogue::InBatch(F Change) {
     }
     throw;
   }
-  if (std::chrono::steady_clock::now() - FBatchBegan >= std::chrono::milliseconds(200)) Commit();
+  if (std::chrono::steady_clock::now() - FBatchBegan >= BatchLength(FUse)) Commit();
 }
 
 void TCatalogue::Commit() {

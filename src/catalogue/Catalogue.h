@@ -67,7 +67,7 @@ class TCatalogue {
 public:
   // Opens the catalogue, creating it or bringing an older one to this program's schema. Open so
   // for lookups alone, beside the one that writes it, a second connection never waits for the
-  // writer; its lookups see what the writer committed up to a fifth of a second before.
+  // writer; its lookups see what the writer committed until a fifth of a second before.
   enum class TUse { Write, Look };
   explicit TCatalogue(const std::string& FileName, TUse Use = TUse::Write);
   ~TCatalogue();
@@ -87,7 +87,7 @@ public:
   std::optional<TFirstCopy> FirstCopy(const std::string& Sha256, const std::string& ArchivePath);
   // Replaces what was catalogued at the archive's path with it, whole or not at all; the pieces
   // that shared the old records' bytes share the new ones'. Gives the rows their ids.
-  // Records (and moves) are committed together, those of a fifth of a second at a time, then at
+  // Records (and moves) are committed together, those of a second at a time, then at
   // Commit or when the catalogue closes: a run stopped at any point leaves whole archives.
   void Record(TArchiveRow& Archive);
   void Commit();
