@@ -125,11 +125,17 @@ void TCatalogue::Record(TArchiveRow& A) {
     for (const TFaultRow& f : A.Faults) fault->Bind(1, A.Id).Bind(2, f.Entry).Bind(3, f.Fault).Bind(4, f.Detail).Run();
     TQuery piece(*FDb,
                  "INSERT INTO pieces (archive, kind, sha256, size, entry, offset, width, height, duration_ms, path, "
-                 "flags, first_copy) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12)");
+                 "flags, first_copy, copy_path, copy_size, copy_sha256) "
+                 "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15)");
     for (TPieceRow& p : A.Pieces) {
       piece->Bind(1, A.Id).Bind(2, p.Kind).Bind(3, p.Sha256).Bind(4, p.Size).Bind(5, p.Entry).Bind(6, p.Offset)
           .Bind(7, p.Width).Bind(8, p.Height).Bind(9, p.DurationMs).Bind(10, p.Path).Bind(11, p.Flags)
-          .Bind(12, p.FirstCopy).Run();
+          .Bind(12, p.FirstCopy);
+      if (p.Copy)
+        piece->Bind(13, p.Copy->Path).Bind(14, p.Copy->Size).Bind(15, p.Copy->Sha256);
+      else
+        piece->BindNull(13).BindNull(14).BindNull(15);
+      piece->Run();
       p.Id = FDb->LastInsertId();
     }
     // The pieces that shared the old records' bytes share the new ones'; then the old records go.
@@ -151,7 +157,8 @@ void TCatalogue::Record(TArchiveRow& A) {
   "scan, output_mode, output_folder"
 #define FaultColumns "archive, entry, fault, detail"
 #define PieceColumns \
-  "archive, id, kind, sha256, size, entry, offset, width, height, duration_ms, path, flags, first_copy"
+  "archive, id, kind, sha256, size, entry, offset, width, height, duration_ms, path, flags, first_copy, copy_path, " \
+  "copy_size, copy_sha256"
 
 std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only, bool WithPieces) {
   std::vector<TArchiveRow> archives;
@@ -204,6 +211,7 @@ std::vector<TArchiveRow> TCatalogue::Archives(std::optional<std::int64_t> Only, 
     r.Path = p->Text(10);
     r.Flags = p->Text(11);
     r.FirstCopy = optional(12);
+    if (!p->IsNull(13)) r.Copy = TCopyRow{p->Text(13), p->Int(14), p->Text(15)};
     archives[byId.at(p->Int(0))].Pieces.push_back(std::move(r));
   }
   return archives;

@@ -21,6 +21,13 @@ struct TArchiveFile {
   double Time = 0;   // last modification
 };
 
+// A playable copy of a piece, where the rip wrote it (a file, or an entry of the archive written).
+struct TCopyRow {
+  std::string Path;
+  std::int64_t Size = 0;
+  std::string Sha256;
+};
+
 struct TPieceRow {
   std::int64_t Id = 0;  // given by Record
   std::string Kind, Sha256;
@@ -31,6 +38,7 @@ struct TPieceRow {
   std::string Path;   // the file, or the entry of the archive written
   std::string Flags;  // words separated by spaces: "shared", "damaged" ...
   std::optional<std::int64_t> FirstCopy;  // the piece whose bytes this one shares
+  std::optional<TCopyRow> Copy;
 };
 
 struct TFaultRow {

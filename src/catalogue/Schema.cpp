@@ -76,6 +76,12 @@ CREATE VIEW variant_only_pieces AS
 CREATE INDEX archives_by_size ON archives(size, options);
 CREATE INDEX pieces_by_first_copy ON pieces(first_copy);
 )",
+    // 4: each piece's playable copy, as the rip wrote it, so that a page made again can keep it.
+    R"(
+ALTER TABLE pieces ADD COLUMN copy_path TEXT;
+ALTER TABLE pieces ADD COLUMN copy_size INTEGER;
+ALTER TABLE pieces ADD COLUMN copy_sha256 TEXT;
+)",
 };
 
 int UserVersion(TDatabase& Db) {

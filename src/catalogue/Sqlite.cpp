@@ -65,7 +65,10 @@ TStatement& TStatement::Bind(int Index, double Value) {
 }
 
 TStatement& TStatement::Bind(int Index, std::optional<std::int64_t> Value) {
-  if (Value) return Bind(Index, *Value);
+  return Value ? Bind(Index, *Value) : BindNull(Index);
+}
+
+TStatement& TStatement::BindNull(int Index) {
   if (sqlite3_bind_null(FStmt, Index) != SQLITE_OK) FDb.Fail("cannot bind a value");
   return *this;
 }

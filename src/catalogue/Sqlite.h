@@ -51,6 +51,7 @@ public:
   TStatement& Bind(int Index, std::int64_t Value);
   TStatement& Bind(int Index, double Value);
   TStatement& Bind(int Index, std::optional<std::int64_t> Value);
+  TStatement& BindNull(int Index);
   // True while there is a row to read.
   bool Step();
   // Steps through a statement that gives no rows, then resets it for the next use.

@@ -190,7 +190,7 @@ void TPlanner::PlanZipFile(TJob& Job) {
 // Only a whole rip is catalogued: another run completes the rest.
 void Record(TJob& Job, TBatchCatalogue* Catalogue) {
   TJobResult& r = *Job.Result;
-  if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Sha256, r.Summary, r.Shared);
+  if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Sha256, r.Summary, r.Copier.get(), r.Shared);
 }
 
 // A rip into folders hands its pieces over unnamed (Unsynced), to be named by CommitJob.

@@ -80,6 +80,23 @@ std::string EntryName(std::string Path) {
   return Path;
 }
 
+// The copies that the copier made, one for each of the rip's pieces (none without a copier),
+// taken while it lives: the records are made later. Each Path is the file beside the page, or
+// empty where the copy is the output's, which the piece's record names.
+TMadeCopies MadeCopies(const ripper::TRipSummary& S, const TPlayableCopier* Copier) {
+  if (!Copier) return {};
+  TMadeCopies copies(S.Records.size());
+  for (size_t i = 0; i < S.Records.size(); ++i) {
+    const auto it = Copier->Sounds().find(SoundKey(S.Records[i]));
+    if (it == Copier->Sounds().end() || it->second.CopySize < 0) continue;
+    const TSoundFacts& f = it->second;
+    // A copy that could not be written, or named, is none.
+    if (!f.Copy.empty() || !S.Records[i].Copy.empty())
+      copies[i] = catalogue::TCopyRow{f.Copy, f.CopySize, f.CopySha256};
+  }
+  return copies;
+}
+
 }  // namespace
 
 TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
@@ -132,7 +149,7 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
 }
 
 catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const std::string& Sha256,
-                                            const ripper::TRipSummary& S) const {
+                                            const ripper::TRipSummary& S, const TMadeCopies& Copies) const {
   catalogue::TArchiveRow row;
   row.File = FileOf(Archive);
   row.Sha256 = Sha256;
@@ -158,7 +175,8 @@ catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const st
     if (fresh) at->second = CataloguedPath(at->first);
     return at->second + rtl::ExtractFileName(Path);
   };
-  for (const ripper::TPieceRecord& r : S.Records) {
+  for (size_t i = 0; i < S.Records.size(); ++i) {
+    const ripper::TPieceRecord& r = S.Records[i];
     catalogue::TPieceRow p;
     p.Kind = KindWord(r.Kind);
     p.Sha256 = r.Sha256;
@@ -170,18 +188,26 @@ catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const st
     p.Path = S.Archive.empty() ? cataloguedFile(r.Path) : EntryName(r.Path);
     if (r.Rebuilt) AddFlag(p, "rebuilt");
     if (r.Damaged) AddFlag(p, "damaged");
+    if (i < Copies.size()) p.Copy = Copies[i];
+    if (p.Copy)
+      p.Copy->Path = !p.Copy->Path.empty() ? cataloguedFile(p.Copy->Path)
+                     : S.Archive.empty()   ? cataloguedFile(r.Copy)
+                                           : EntryName(r.Copy);
     row.Pieces.push_back(std::move(p));
   }
   return row;
 }
 
 void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& S,
-                           std::vector<std::string>& Shared) {
+                           const TPlayableCopier* Copier, std::vector<std::string>& Shared) {
+  TMadeCopies copies = MadeCopies(S, Copier);
   // Pieces inside a new archive stay there: their records are made and written on the writer's
   // thread, from a copy of what they are made of.
   if (!FDedupe || !S.Archive.empty())
-    return FWriter->Hand([this, Archive, Sha256, S = RecordedPart(S)] { return RowOf(Archive, Sha256, S); }, Archive);
-  catalogue::TArchiveRow row = RowOf(Archive, Sha256, S);
+    return FWriter->Hand([this, Archive, Sha256, S = RecordedPart(S), Copies = std::move(copies)] {
+      return RowOf(Archive, Sha256, S, Copies);
+    }, Archive);
+  catalogue::TArchiveRow row = RowOf(Archive, Sha256, S, copies);
   // Files give way to the first copy of their bytes.
   std::lock_guard<std::mutex> lock(FLock);
   for (size_t i = 0; i < S.Records.size(); ++i) {
@@ -254,6 +280,7 @@ ripper::TRipSummary CataloguedSummary(const catalogue::TArchiveRow& A) {
     const std::string flags = " " + p.Flags + " ";
     r.Rebuilt = flags.find(" rebuilt ") != std::string::npos;
     r.Damaged = flags.find(" damaged ") != std::string::npos;
+    if (p.Copy) r.CopySize = p.Copy->Size, r.CopySha256 = p.Copy->Sha256;
     ++s.Pieces[r.Kind];
     s.Records.push_back(std::move(r));
   }

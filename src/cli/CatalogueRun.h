@@ -12,9 +12,13 @@ namespace catalogue {
 class TCatalogue;
 class TWriter;
 struct TArchiveRow;
+struct TCopyRow;
 }  // namespace catalogue
 
 namespace cli {
+
+// Of each piece of a rip, the playable copy made of it, if any.
+using TMadeCopies = std::vector<std::optional<catalogue::TCopyRow>>;
 
 class TRunCatalogue : public TBatchCatalogue {
 public:
@@ -31,13 +35,13 @@ public:
   // pieces that now share another's bytes. Without --dedupe, the records are made and written on
   // the writer's thread, and Flush tells what could not be.
   void Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& Summary,
-              std::vector<std::string>& Shared) override;
+              const TPlayableCopier* Copier, std::vector<std::string>& Shared) override;
   std::vector<std::pair<std::string, std::string>> Flush() override;
 
 private:
-  // The records of the archive's rip; from any thread.
+  // The records of the archive's rip, with the copies made of its pieces; from any thread.
   catalogue::TArchiveRow RowOf(const std::string& Archive, const std::string& Sha256,
-                               const ripper::TRipSummary& Summary) const;
+                               const ripper::TRipSummary& Summary, const TMadeCopies& Copies) const;
 
   std::unique_ptr<catalogue::TCatalogue> FCatalogue;
   std::string FOptions, FOutputFolder;

@@ -7,6 +7,7 @@
 #include "cli/Report.h"
 #include "rtl/FileSystem.h"
 #include "rtl/Paths.h"
+#include "rtl/Sha256.h"
 #include "rtl/Streams.h"
 #include "rtl/WholeFile.h"
 #include "ripper/exact/KindDescriptor.h"
@@ -34,29 +35,53 @@ TPlayableCopier::TPlayableCopier(const std::string& SoundFont, bool ToOutput, st
       FDiskFolder(std::move(DiskFolder)),
       FPending(Pending) {}
 
+TSoundFacts& TPlayableCopier::Render(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length,
+                                     bool WantOgg, std::vector<std::uint8_t>& Ogg) {
+  render::TRendered r = FRenderer.Render(Piece.Kind, Data, static_cast<std::size_t>(Length), WantOgg);
+  TSoundFacts& facts = FSounds[SoundKey(Piece)];
+  facts = {r.Decoded, r.Reason, r.Limits, r.Seconds, std::move(r.Envelope), {}, {}, -1, {}};
+  Ogg = std::move(r.Ogg);
+  return facts;
+}
+
 std::vector<std::uint8_t> TPlayableCopier::Copy(const ripper::TPieceRecord& Piece, const std::uint8_t* Data,
                                                 std::int32_t Length, bool Present) {
   if (!IsSound(Piece.Kind)) return {};
-  const auto size = static_cast<std::size_t>(Length);
-  const bool copy = !Present && !render::BrowserPlays(Piece.Kind, Data, size);
-  render::TRendered r = FRenderer.Render(Piece.Kind, Data, size, copy);
-  TSoundFacts& facts = FSounds[SoundKey(Piece)];
-  facts = {r.Decoded, r.Reason, r.Limits, r.Seconds, std::move(r.Envelope), {}, {}};
-  if (!r.Decoded || r.Ogg.empty()) return {};
+  const bool copy = !Present && !render::BrowserPlays(Piece.Kind, Data, static_cast<std::size_t>(Length));
+  std::vector<std::uint8_t> ogg;
+  TSoundFacts& facts = Render(Piece, Data, Length, copy, ogg);
+  if (ogg.empty()) return {};
+  // For a catalogue, which knows the copy again by them; little beside the encoding.
+  facts.CopySize = static_cast<std::int64_t>(ogg.size());
+  facts.CopySha256 = rtl::Sha256Hex(ogg.data(), ogg.size());
   if (!FDiskFolder.empty()) {
-    const std::string there = FDiskFolder + PieceName(Piece.Path) + render::PlayableExtension;
+    const std::string there = DiskCopy(Piece);
     // Only the page plays it: one that cannot be written is named on its tile.
     try {
       rtl::ForceDirectories(FDiskFolder);
       rtl::TWholeFile file(there, FPending);
-      file.WriteBuffer(r.Ogg.data(), static_cast<std::int32_t>(r.Ogg.size()));
+      file.WriteBuffer(ogg.data(), static_cast<std::int32_t>(ogg.size()));
       file.CommitReplacing();
       facts.Copy = there;
     } catch (const rtl::Exception& e) {
       facts.CopyFault = ErrorText(e);
     }
   }
-  return FToOutput ? std::move(r.Ogg) : std::vector<std::uint8_t>{};
+  return FToOutput ? std::move(ogg) : std::vector<std::uint8_t>{};
+}
+
+void TPlayableCopier::Keep(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length,
+                           std::string Copy) {
+  std::vector<std::uint8_t> none;
+  TSoundFacts& facts = Render(Piece, Data, Length, false, none);
+  if (!facts.Decoded) return;
+  facts.Copy = std::move(Copy);
+  facts.CopySize = Piece.CopySize;
+  facts.CopySha256 = Piece.CopySha256;
+}
+
+std::string TPlayableCopier::DiskCopy(const ripper::TPieceRecord& Piece) const {
+  return FDiskFolder + PieceName(Piece.Path) + render::PlayableExtension;
 }
 
 std::string CopiesBeside(const std::string& ZipFile) {
@@ -84,7 +109,14 @@ std::unique_ptr<TPlayableCopier> CopyRecorded(const ripper::TRipSummary& Summary
     } catch (const std::exception&) {
       return;
     }
-    copier->Copy(R, static_cast<const std::uint8_t*>(bytes.Memory()), static_cast<std::int32_t>(bytes.Size()), false);
+    const auto* data = static_cast<const std::uint8_t*>(bytes.Memory());
+    const auto length = static_cast<std::int32_t>(bytes.Size());
+    // Only a regular file that holds the bytes the rip wrote is its copy; a link is not followed.
+    const std::string there = copier->DiskCopy(R);
+    if (R.CopySize >= 0 && rtl::Sha256OfRegularFile(there, R.CopySize) == R.CopySha256)
+      copier->Keep(R, data, length, there);
+    else
+      copier->Copy(R, data, length, false);
   };
   if (Summary.Archive.empty()) {
     for (const ripper::TPieceRecord& r : Summary.Records)

@@ -23,6 +23,9 @@ struct TSoundFacts {
   std::vector<std::uint8_t> Envelope;
   std::string Copy;  // the copy on disk in this copier's folder, beside a gallery page
   std::string CopyFault;  // why that copy could not be written
+  // The copy's bytes, wherever they went (here, in the output, or both); -1 without a copy.
+  std::int64_t CopySize = -1;
+  std::string CopySha256;
 };
 
 // A piece is known by where it came from, which stays as it is named at its commit or stored
@@ -42,12 +45,19 @@ public:
 
   std::vector<std::uint8_t> Copy(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length,
                                  bool Present) override;
+  // The piece measured for its page, which plays the copy of it that stands at Copy already.
+  void Keep(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length, std::string Copy);
+  // Where the copy of the piece goes on disk (with a DiskFolder).
+  std::string DiskCopy(const ripper::TPieceRecord& Piece) const;
   const char* Folder() const override { return render::PlayableFolder; }
   const char* Extension() const override { return render::PlayableExtension; }
 
   const TSoundMap& Sounds() const noexcept { return FSounds; }
 
 private:
+  // The piece rendered, its Ogg when wanted; its facts kept.
+  TSoundFacts& Render(const ripper::TPieceRecord& Piece, const std::uint8_t* Data, std::int32_t Length, bool WantOgg,
+                      std::vector<std::uint8_t>& Ogg);
   render::TRenderer FRenderer;
   bool FToOutput;
   std::string FDiskFolder;
@@ -61,8 +71,8 @@ std::string CopiesBeside(const std::string& ZipFile);
 
 // The sounds of a rip done before (as a catalogue holds it) of the archive at Source into Mode
 // and OutDir, read back from its files or from the entries of its new archive and rendered: the
-// copies that its gallery plays are made again where the rip put them, since the catalogue does
-// not tell the rip's own copies from other files of their names.
+// copies that its gallery plays are kept where the regular file there holds the bytes that the
+// catalogue recorded, and made again there otherwise.
 std::unique_ptr<TPlayableCopier> CopyRecorded(const ripper::TRipSummary& Summary, ripper::TOutputMode Mode,
                                               const std::string& Source, const std::string& OutDir,
                                               const std::string& SoundFont, rtl::TPendingFiles* Pending = nullptr);

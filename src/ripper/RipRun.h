@@ -108,6 +108,9 @@ struct TPieceRecord {
   std::int32_t DurationMs = -1;        // sounds, where their headers tell it cheaply (-1: unknown)
   std::string Copy{};                  // the copier's file or entry of it, when it made one
   std::string Sha256{};                // of the bytes written, when the run was asked for it
+  // The copy's size and SHA-256 as a catalogue recorded them, for a page made again (-1: none).
+  std::int64_t CopySize = -1;
+  std::string CopySha256{};
   bool Rebuilt = false;  // made a whole file with bytes that the entry lacks
   bool Damaged = false;  // taken with a fault that viewers pass over
 };

@@ -18,6 +18,9 @@ enum class TSeekFrom { Beginning, Current, End };
 // Paths are Windows paths (backslashes); a back end maps them to its own form. On failure each
 // leaves the system's reason for LastSystemError (a folder's name gives the is-a-folder code).
 THandle FileOpen(const std::string& Path, TAccess Access, TShare Share);
+// Opens a regular file for reading, refusing anything else that stands at Path: a link there is
+// not followed, and a FIFO or device is not waited on.
+THandle FileOpenRegular(const std::string& Path);
 // Creates or truncates a file for reading and writing.
 THandle FileCreate(const std::string& Path);
 // Creates a new file for reading and writing, with no other access; fails if the name exists.

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "rtl/FileHandle.h"
+#include "rtl/FileSystem.h"
 #include "rtl/Sha256Blocks.h"
 #include "rtl/Streams.h"
 
@@ -102,6 +104,24 @@ std::string Sha256OfFile(const std::string& Path) {
   std::vector<char> buffer(1 << 16);
   for (std::int32_t n; (n = file.Read(buffer.data(), static_cast<std::int32_t>(buffer.size()))) > 0;)
     h.Update(buffer.data(), static_cast<std::size_t>(n));
+  return h.HexDigest();
+}
+
+std::optional<std::string> Sha256OfRegularFile(const std::string& Path, std::int64_t Size) {
+  // Looked at first, so that a device is never opened; the open itself refuses what took its place.
+  if (NodeKind(Path) != TNodeKind::nkFile) return std::nullopt;
+  const sys::THandle file = sys::FileOpenRegular(Path);
+  if (file == sys::InvalidHandle) return std::nullopt;
+  TSha256 h;
+  std::vector<char> buffer(1 << 16);
+  std::int64_t read = 0;
+  std::int32_t n = 0;
+  while (read <= Size && (n = sys::FileRead(file, buffer.data(), static_cast<std::int32_t>(buffer.size()))) > 0) {
+    h.Update(buffer.data(), static_cast<std::size_t>(n));
+    read += n;
+  }
+  sys::FileClose(file);
+  if (n < 0 || read != Size) return std::nullopt;
   return h.HexDigest();
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace rtl {
@@ -31,5 +32,9 @@ private:
 std::string Sha256Hex(const void* Data, std::size_t Size);
 // The digest of a file's bytes; throws the stream's errors when it cannot be read.
 std::string Sha256OfFile(const std::string& Path);
+// The digest of the regular file at Path when it holds Size bytes; nothing when it does not, when
+// it cannot be read, or when something else stands there (a link, folder, FIFO or device, which
+// is neither followed nor opened).
+std::optional<std::string> Sha256OfRegularFile(const std::string& Path, std::int64_t Size);
 
 }  // namespace rtl

@@ -245,8 +245,8 @@ TEST_F(PlayableTest, PagesFromTheCatalogueHaveTheirPlayers) {
     const auto copies = Tree(Path(c.Copies));
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies.at(copy).substr(0, 4), "OggS");
-    // The catalogue does not tell the rip's copy from another file of its name: written again,
-    // the page plays a copy made again in its place, and says so where none can be.
+    // The rip made no copy, so the catalogue records none: a file of its name may be another's.
+    // Written again, the page plays a copy made again in its place, and says so where none can be.
     Put(c.Copies + "/" + copy, Earlier);
     EXPECT_NE(pages().find(c.Link), std::string::npos);
     EXPECT_EQ(Tree(Path(c.Copies)).at(copy).substr(0, 4), "OggS");

@@ -1,12 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include "rtl/Sha256.h"
 #include "rtl/Streams.h"
 #include "TestFiles.h"
+#include "TestStreams.h"
 
 using rtl::Sha256Hex;
 using rtl::TSha256Engine;
@@ -68,4 +75,37 @@ TEST(Sha256, OfAFileIsOfItsBytes) {
   }
   EXPECT_EQ(rtl::Sha256OfFile(dir.File("x.bin")), Sha256Hex(bytes.data(), bytes.size()));
   EXPECT_THROW(rtl::Sha256OfFile(dir.File("missing.bin")), std::exception);
+}
+
+// Only a regular file of the size asked for is hashed: a link is not followed, and a FIFO is not
+// opened (the test would wait for a writer).
+TEST(Sha256, OfARegularFileOfItsSizeOnly) {
+  testing_support::TTempFolder dir;
+  const std::string bytes(70000, '\x5A');
+  {
+    rtl::TFileStream f(dir.File("copy.ogg"), rtl::fmCreate);
+    f.WriteBuffer(bytes.data(), static_cast<std::int32_t>(bytes.size()));
+  }
+  std::filesystem::create_directory(testing_support::NativePath(dir.File("folder")));
+#ifndef _WIN32
+  std::filesystem::create_symlink(testing_support::NativePath(dir.File("copy.ogg")), testing_support::NativePath(dir.File("link.ogg")));
+  ASSERT_EQ(mkfifo(testing_support::NativePath(dir.File("fifo.ogg")).c_str(), 0600), 0);
+#endif
+  const auto size = static_cast<std::int64_t>(bytes.size());
+  const struct {
+    const char* Name;
+    std::int64_t Size;
+    bool Hashed;
+  } cases[] = {
+      {"copy.ogg", size, true},      {"copy.ogg", size - 1, false}, {"copy.ogg", size + 1, false},
+      {"copy.ogg", 0, false},        {"missing.ogg", 0, false},     {"folder", 0, false},
+#ifndef _WIN32
+      {"link.ogg", size, false},     {"fifo.ogg", 0, false},
+#endif
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string> digest = rtl::Sha256OfRegularFile(dir.File(c.Name), c.Size);
+    EXPECT_EQ(digest, c.Hashed ? std::optional(Sha256Hex(bytes.data(), bytes.size())) : std::nullopt)
+        << c.Name << " of " << c.Size << " bytes";
+  }
 }

@@ -37,6 +37,18 @@ THandle FileOpen(const std::string& Path, TAccess Access, TShare) {
   return Checked(open(NativePath(Path).c_str(), flags | O_CLOEXEC));
 }
 
+THandle FileOpenRegular(const std::string& Path) {
+  const int fd = open(NativePath(Path).c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return InvalidHandle;
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return InvalidHandle;
+  }
+  return fd;
+}
+
 THandle FileCreate(const std::string& Path) {
   return Checked(open(NativePath(Path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
 }

@@ -39,6 +39,20 @@ THandle FileOpen(const std::string& Path, TAccess Access, TShare Share) {
                           FILE_ATTRIBUTE_NORMAL, nullptr), Path);
 }
 
+THandle FileOpenRegular(const std::string& Path) {
+  HANDLE h = CreateFileA(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return InvalidHandle;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
+    CloseHandle(h);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return InvalidHandle;
+  }
+  return reinterpret_cast<THandle>(h);
+}
+
 THandle FileCreate(const std::string& Path) {
   return Wrap(CreateFileA(Path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                           FILE_ATTRIBUTE_NORMAL, nullptr), Path);
