@@ -4,11 +4,17 @@
 rip --gallery against rip alone on the whole benchmark corpus, with one worker and with the
 default of one a core. One run; prints tables.
 
+With gallery, only `gallery FILE` on the catalogue of a rip --gallery of the corpus's first 20
+games, by this build's tool and by each older one given (each rips into its own folder and
+catalogue): the median of three runs.
+
 Usage: render_bench.py TOP BUILD [corpus]   (corpus: only the rips of the benchmark corpus)
+       render_bench.py TOP BUILD gallery [OLDER_VOXLET_CLI ...]
 """
 import os
 import resource
 import shutil
+import statistics
 import struct
 import subprocess
 import sys
@@ -173,11 +179,16 @@ def render_speed():
         print(f"{label:9} {tool:36} {seconds:8.0f} {cpu:7.2f} {seconds / cpu if cpu > 0 else 0:12.0f}")
 
 
-def gallery_on_corpus():
-    """rip --gallery of the whole bench corpus against rip alone, on one worker and on the default."""
+def bench_corpus():
     corpus = os.path.join(top, "build", "bench", "corpus")
     subprocess.run([sys.executable, os.path.join(top, "bench", "make_corpus.py"), corpus, "200", "100"], check=True,
                    stdout=subprocess.DEVNULL)
+    return corpus
+
+
+def gallery_on_corpus():
+    """rip --gallery of the whole bench corpus against rip alone, on one worker and on the default."""
+    corpus = bench_corpus()
     games = len([f for f in os.listdir(corpus) if f.endswith(".jar")])
     print(f"\n{f'rip of the bench corpus ({games} games, -k all)':40} {'jobs':>5} {'wall s':>8} {'CPU s':>8}")
     for jobs in [["-j", "1"], []]:  # one, and the default: one a core
@@ -190,9 +201,30 @@ def gallery_on_corpus():
             shutil.rmtree(out)
 
 
+def pages_from_catalogue(clis, count=20):
+    """gallery FILE of each tool on the catalogue of its own rip --gallery of the first games."""
+    corpus = bench_corpus()
+    games = os.path.join(work, "games")
+    os.makedirs(games)
+    for name in sorted(f for f in os.listdir(corpus) if f.endswith(".jar"))[:count]:
+        shutil.copy2(os.path.join(corpus, name), games)
+    print(f"{f'gallery FILE of {count} games (median of 3)':60} {'rip s':>7} {'wall s':>8} {'CPU s':>8} {'copies':>7}")
+    for n, tool in enumerate(clis):
+        out, db = os.path.join(work, f"pages{n}"), os.path.join(work, f"pages{n}.db")
+        rip_wall, _ = measured([tool, "rip", "-q", "-k", "all", "--gallery", "-o", out, "--catalogue", db, games])
+        runs = [measured([tool, "gallery", db]) for _ in range(3)]
+        copies = sum(len(files) for folder, _, files in os.walk(out) if os.path.basename(folder) == "Playable")
+        print(f"{tool:60} {rip_wall:7.2f} {statistics.median(w for w, _ in runs):8.2f} "
+              f"{statistics.median(c for _, c in runs):8.2f} {copies:7}", flush=True)
+        shutil.rmtree(out)
+
+
 def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
+    if sys.argv[3:4] == ["gallery"]:
+        pages_from_catalogue([cli, *sys.argv[4:]])
+        return
     if sys.argv[3:] != ["corpus"]:
         render_speed()
     gallery_on_corpus()
