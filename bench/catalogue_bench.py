@@ -10,9 +10,10 @@ new catalogue (in turns, the one first that went second the round before) and ag
 changed; then once with a new catalogue and --dedupe. Prints a table of wall seconds and peak
 resident memory of each rip, and the five figures with their goals, from the rounds' medians.
 
-The folders of the last run are removed at the start, before any rip: a file system that has
-just freed many inodes allocates new ones more slowly for a while, and the rounds in turns share
-that between the plain and the catalogue rips instead of giving it to whichever came first.
+The folders are removed at the end (and any left by a stopped run at the start, before any rip):
+a file system that has just freed many inodes allocates new ones more slowly for a while, and the
+rounds in turns share that between the plain and the catalogue rips instead of giving it to
+whichever came first.
 """
 import argparse
 import os
@@ -88,6 +89,7 @@ def main():
             "disk": disk_kib(cat),
             "disk dedupe": disk_kib(dedupe),
         }
+    shutil.rmtree(work, ignore_errors=True)  # some GiB; and a later run starts on a settled file system
     print("Collections of titles in many builds (bench/make_corpus.py --collection), rip -j %d, %d rounds\n"
           % (args.jobs, args.rounds))
     print("| archives | rip | wall s | peak RSS MiB |")
