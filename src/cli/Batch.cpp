@@ -25,7 +25,6 @@
 #include "rtl/FileSystem.h"
 #include "rtl/Interrupt.h"
 #include "rtl/Paths.h"
-#include "rtl/Sha256.h"
 #include "rtl/Text.h"
 #include "rtl/WholeFile.h"
 #include "ripper/DiskOutput.h"
@@ -71,7 +70,6 @@ struct TJobResult {
   zip::TStructureFault Structure = zip::TStructureFault::sfNone;
   ripper::TRipSummary Summary;
   std::vector<std::string> Shared;          // pieces stored once with another archive's
-  std::string Sha256;                       // of the archive, for the catalogue
   std::unique_ptr<TPlayableCopier> Copier;  // with a gallery or playable copies
 };
 
@@ -190,7 +188,7 @@ void TPlanner::PlanZipFile(TJob& Job) {
 // Only a whole rip is catalogued: another run completes the rest.
 void Record(TJob& Job, TBatchCatalogue* Catalogue) {
   TJobResult& r = *Job.Result;
-  if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Sha256, r.Summary, r.Copier.get(), r.Shared);
+  if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Summary, r.Copier.get(), r.Shared);
 }
 
 // A rip into folders hands its pieces over unnamed (Unsynced), to be named by CommitJob.
@@ -241,7 +239,6 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
     request.Utf8Names = true;  // the tool's text is UTF-8 on every system
     request.Unsynced = &Unsynced;
     ripper::RipRun(request, engine, frontEnd, &r.Summary);
-    if (Catalogue) r.Sha256 = rtl::Sha256OfFile(Job.Path);
     if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
     else if (!Unsynced) Record(Job, Catalogue);
   } catch (const std::exception& e) {
