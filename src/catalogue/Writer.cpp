@@ -7,8 +7,9 @@ namespace catalogue {
 
 namespace {
 
-// Few enough that a run's memory stays flat over a collection, enough that a rip seldom waits.
-constexpr std::size_t MostWaiting = 128;
+// Few enough that a run's memory stays flat over a collection (some KiB each), enough that the
+// rips seldom wait while the writer is held up by a checkpoint.
+constexpr std::size_t MostWaiting = 512;
 // A pause this long commits what is recorded: the next run need not rip it again.
 constexpr auto Idle = std::chrono::milliseconds(200);
 
