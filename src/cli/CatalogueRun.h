@@ -53,7 +53,7 @@ private:
   std::unique_ptr<catalogue::TCatalogue> FLookups;
   std::mutex FLookupLock;
   // A piece shared with --dedupe asks the records of every archive before it: a run that shares
-  // writes them at once, on the rip's thread.
+  // writes them at once, on the thread that names the finished rips.
   std::unique_ptr<catalogue::TWriter> FWriter;  // last: it writes to everything above
 };
 
