@@ -29,6 +29,9 @@ TCatalogue::TCatalogue(const std::string& FileName, TUse Use)
   }
   // Workers write through one connection; readers (the sqlite3 command) may look on meanwhile.
   FDb->Exec("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL; PRAGMA foreign_keys = ON");
+  // Each archive's records are a savepoint in the batch, which keeps the pages it changes for a
+  // rollback: in memory, not in temporary files that the rip's syncs would write out.
+  FDb->Exec("PRAGMA temp_store = MEMORY");
   MigrateSchema(*FDb);
 }
 
