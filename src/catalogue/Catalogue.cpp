@@ -5,6 +5,10 @@
 #include "catalogue/Schema.h"
 #include "catalogue/Sqlite.h"
 
+// A column's hash equal to ?1, found through the index of contents, which holds its first 16 hex
+// digits: the + keeps SQLite from putting ?1 in the column's place there, where no index has it.
+#define SameContent(Column) "substr(" Column ", 1, 16) = substr(?1, 1, 16) AND +" Column " = ?1"
+
 namespace catalogue {
 
 namespace {
@@ -89,7 +93,7 @@ bool TCatalogue::HasSize(std::int64_t Size, const std::string& Options) {
 }
 
 std::optional<TCataloguedArchive> TCatalogue::FindByContent(const std::string& Sha256, const std::string& Options) {
-  TQuery q(*FDb, "SELECT id, path FROM archives WHERE sha256 = ?1 AND options = ?2 ORDER BY id LIMIT 1");
+  TQuery q(*FDb, "SELECT id, path FROM archives WHERE " SameContent("sha256") " AND options = ?2 ORDER BY id LIMIT 1");
   q->Bind(1, Sha256).Bind(2, Options);
   if (!q->Step()) return std::nullopt;
   return TCataloguedArchive{q->Int(0), q->Text(1)};
@@ -106,7 +110,7 @@ void TCatalogue::Moved(std::int64_t Id, const TArchiveFile& File) {
 std::optional<TFirstCopy> TCatalogue::FirstCopy(const std::string& Sha256, const std::string& ArchivePath) {
   TQuery q(*FDb,
            "SELECT p.id, p.path FROM pieces p JOIN archives a ON a.id = p.archive "
-           "WHERE p.sha256 = ?1 AND p.first_copy IS NULL AND a.path <> ?2 AND a.output_archive = '' "
+           "WHERE " SameContent("p.sha256") " AND p.first_copy IS NULL AND a.path <> ?2 AND a.output_archive = '' "
            "ORDER BY p.id LIMIT 1");
   q->Bind(1, Sha256).Bind(2, ArchivePath);
   if (!q->Step()) return std::nullopt;

@@ -82,6 +82,24 @@ ALTER TABLE pieces ADD COLUMN copy_path TEXT;
 ALTER TABLE pieces ADD COLUMN copy_size INTEGER;
 ALTER TABLE pieces ADD COLUMN copy_sha256 TEXT;
 )",
+    // 5: the indexes of contents keyed on the first 16 hex digits of the hash, a third of the whole
+    // hash's size: a run rewrites most of their pages at each commit, for they take the pieces at
+    // random. The archives of a size are few, whatever their options.
+    R"(
+DROP INDEX pieces_by_content;
+CREATE INDEX pieces_by_content ON pieces(substr(sha256, 1, 16));
+DROP INDEX archives_by_content;
+CREATE INDEX archives_by_content ON archives(substr(sha256, 1, 16));
+DROP INDEX archives_by_size;
+CREATE INDEX archives_by_size ON archives(size);
+DROP VIEW variant_only_pieces;
+CREATE VIEW variant_only_pieces AS
+  SELECT a.vendor, a.name, a.version, a.path AS archive_path, p.*
+  FROM pieces p JOIN archives a ON a.id = p.archive
+  WHERE NOT EXISTS (SELECT 1 FROM pieces q JOIN archives b ON b.id = q.archive
+                    WHERE substr(q.sha256, 1, 16) = substr(p.sha256, 1, 16) AND q.sha256 = p.sha256
+                      AND b.vendor = a.vendor AND b.name = a.name AND b.id <> a.id);
+)",
 };
 
 int UserVersion(TDatabase& Db) {
