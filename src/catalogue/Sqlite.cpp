@@ -5,7 +5,9 @@
 namespace catalogue {
 
 TDatabase::TDatabase(const std::string& FileName) {
-  if (sqlite3_open_v2(FileName.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX,
+  // A connection is used by one thread at a time, under its owner's lock: SQLite need not take
+  // its own on every call as well.
+  if (sqlite3_open_v2(FileName.c_str(), &FDb, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                       nullptr) != SQLITE_OK) {
     const std::string message = FDb ? sqlite3_errmsg(FDb) : "out of memory";
     sqlite3_close(FDb);

@@ -20,6 +20,7 @@ public:
 
 class TStatement;
 
+// Used by one thread at a time: whoever shares a connection between threads locks around it.
 class TDatabase {
 public:
   explicit TDatabase(const std::string& FileName);  // UTF-8; created when missing

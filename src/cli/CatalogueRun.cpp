@@ -148,11 +148,11 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
   return s;
 }
 
-catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const ripper::TRipSummary& S,
-                                            const TMadeCopies& Copies) const {
+catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const std::string& Sha256,
+                                            const ripper::TRipSummary& S, const TMadeCopies& Copies) const {
   catalogue::TArchiveRow row;
   row.File = FileOf(Archive);
-  row.Sha256 = rtl::Sha256OfFile(Archive);
+  row.Sha256 = !Sha256.empty() ? Sha256 : rtl::Sha256OfFile(Archive);
   row.Vendor = S.Vendor;
   row.Name = S.Name;
   row.Version = S.Version;
@@ -198,16 +198,16 @@ catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const ri
   return row;
 }
 
-void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, const TPlayableCopier* Copier,
-                           std::vector<std::string>& Shared) {
+void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& S,
+                           const TPlayableCopier* Copier, std::vector<std::string>& Shared) {
   TMadeCopies copies = MadeCopies(S, Copier);
   // Pieces inside a new archive stay there: their records are made and written on the writer's
   // thread, from a copy of what they are made of, while the rips go on.
   if (!FDedupe || !S.Archive.empty())
-    return FWriter->Hand([this, Archive, S = RecordedPart(S), Copies = std::move(copies)] {
-      return RowOf(Archive, S, Copies);
+    return FWriter->Hand([this, Archive, Sha256, S = RecordedPart(S), Copies = std::move(copies)] {
+      return RowOf(Archive, Sha256, S, Copies);
     }, Archive);
-  catalogue::TArchiveRow row = RowOf(Archive, S, copies);
+  catalogue::TArchiveRow row = RowOf(Archive, Sha256, S, copies);
   // Files give way to the first copy of their bytes.
   std::lock_guard<std::mutex> lock(FLock);
   for (size_t i = 0; i < S.Records.size(); ++i) {
