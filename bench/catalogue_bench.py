@@ -8,7 +8,8 @@ collections once (bench/make_corpus.py --collection, kept under build/bench/), t
 rips the collection with the same options into fresh folders: in each round plainly and with a
 new catalogue (in turns, the one first that went second the round before) and again with nothing
 changed; then once with a new catalogue and --dedupe. Prints a table of wall seconds and peak
-resident memory of each rip, and the five figures with their goals, from the rounds' medians.
+resident memory of each rip, and the five figures with their goals, from the rounds' medians
+(with each round's catalogue rip against the plain rip of its round, to show their spread).
 
 The folders are removed at the end (and any left by a stopped run at the start, before any rip):
 a file system that has just freed many inodes allocates new ones more slowly for a while, and the
@@ -48,7 +49,9 @@ def query(db, sql):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--jobs", type=int, default=4)
-    parser.add_argument("--rounds", type=int, default=3)
+    # This machine's disk gives one rip anywhere within some 10% of another's time: five rounds
+    # give medians that three did not hold still.
+    parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--build", default=os.path.join(top, "build", "native"))
     args = parser.parse_args()
     subprocess.run(["cmake", "--build", args.build, "-j", "6", "--target", "voxlet_cli"], check=True,
@@ -74,6 +77,8 @@ def main():
                 if name == "catalogue":
                     made["unchanged re-run"].append(timed(rip + ["-o", out] + catalogue + [collection]))
         made["catalogue --dedupe"] = [timed(rip + ["-o", dedupe, "--catalogue", dedupe + ".db", "--dedupe", collection])]
+        # Each round's catalogue rip against the plain rip beside it: how far the rounds spread.
+        paired = sorted(c[0] / p[0] for c, p in zip(made["catalogue"], made["plain"]))
         runs = {}
         for name, times in made.items():
             for r, (secs, kib) in enumerate(times):
@@ -83,6 +88,7 @@ def main():
         pieces = int(query(cat + ".db", "SELECT COUNT(*) FROM pieces"))
         figures[n] = {
             "runs": runs,
+            "paired": paired,
             "pieces": pieces,
             "distinct": int(query(cat + ".db", "SELECT COUNT(DISTINCT sha256) FROM pieces")),
             "db": os.path.getsize(cat + ".db"),
@@ -102,6 +108,8 @@ def main():
     print("|---|---:|---|")
     print("| catalogue rip / plain rip, time | %.2fx | at most 1.1x |"
           % ratio(big["runs"]["catalogue"][0], big["runs"]["plain"][0]))
+    print("| the same, round by round (each against the plain rip of its round) | %s | |"
+          % ", ".join("%.2fx" % x for x in big["paired"]))
     print("| unchanged re-run / first run, time | %.1f%% | at most 5%% |"
           % (100 * ratio(big["runs"]["unchanged re-run"][0], big["runs"]["catalogue"][0])))
     print("| catalogue rip's peak memory, %d / %d archives | %.2fx | at most 1.2x |"
