@@ -100,6 +100,12 @@ CREATE VIEW variant_only_pieces AS
                     WHERE substr(q.sha256, 1, 16) = substr(p.sha256, 1, 16) AND q.sha256 = p.sha256
                       AND b.vendor = a.vendor AND b.name = a.name AND b.id <> a.id);
 )",
+    // 6: pieces by their first copy, only those that have one: a run without --dedupe records none,
+    // and every piece it wrote was an entry more to write.
+    R"(
+DROP INDEX pieces_by_first_copy;
+CREATE INDEX pieces_by_first_copy ON pieces(first_copy) WHERE first_copy IS NOT NULL;
+)",
 };
 
 int UserVersion(TDatabase& Db) {

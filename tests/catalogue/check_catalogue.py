@@ -163,7 +163,7 @@ def main():
     check(len(first) == 9 and not any(o.get("unchanged") for o in first.values()), f"first run: {first.keys()}")
     check(sql(db, "SELECT COUNT(*) FROM archives") == [["9"]], "first run: archives recorded")
     check_on_disk(db, out, "first run")
-    check(sql(db, "PRAGMA user_version") == [["5"]] and sql(db, "PRAGMA journal_mode") == [["wal"]],
+    check(sql(db, "PRAGMA user_version") == [["6"]] and sql(db, "PRAGMA journal_mode") == [["wal"]],
           "first run: schema and journal")
     before = dump(db)
 
@@ -341,7 +341,7 @@ def main():
     subprocess.run(["sqlite3", old], input=open(os.path.join(os.path.dirname(__file__), "schema-v1.sql"), "rb").read(),
                    check=True)
     runs = rip("-o", os.path.join(WORK, "v1"), "--catalogue", old, jars[1])
-    check(sql(old, "PRAGMA user_version") == [["5"]], "migration: version")
+    check(sql(old, "PRAGMA user_version") == [["6"]], "migration: version")
     check(sql(old, "SELECT path FROM archives ORDER BY id") == [["/games/old.jar"], [jars[1]]], "migration: archives")
     check(sql(old, "SELECT archive, COUNT(*) FROM pieces WHERE first_copy IS NULL GROUP BY 1") ==
           [["1", "1"], ["2", str(len(runs[jars[1]]["written"]))]], "migration: pieces")
