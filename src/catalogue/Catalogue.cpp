@@ -87,6 +87,11 @@ std::optional<std::int64_t> TCatalogue::FindUnchanged(const TArchiveFile& File, 
   return q->Int(0);
 }
 
+bool TCatalogue::HasArchives(const std::string& Options) {
+  TQuery q(*FDb, "SELECT 1 FROM archives WHERE options = ?1 LIMIT 1");
+  return q->Bind(1, Options).Step();
+}
+
 bool TCatalogue::HasSize(std::int64_t Size, const std::string& Options) {
   TQuery q(*FDb, "SELECT 1 FROM archives WHERE size = ?1 AND options = ?2 LIMIT 1");
   return q->Bind(1, Size).Bind(2, Options).Step();

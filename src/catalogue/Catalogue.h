@@ -84,6 +84,8 @@ public:
 
   // The archive catalogued at this path with this size, time and options.
   std::optional<std::int64_t> FindUnchanged(const TArchiveFile& File, const std::string& Options);
+  // Whether any archive is catalogued with these options.
+  bool HasArchives(const std::string& Options);
   // Whether an archive of this size is catalogued with these options: only then may one be found
   // by its content.
   bool HasSize(std::int64_t Size, const std::string& Options);

@@ -25,7 +25,6 @@
 #include "rtl/FileSystem.h"
 #include "rtl/Interrupt.h"
 #include "rtl/Paths.h"
-#include "rtl/Sha256.h"
 #include "rtl/Text.h"
 #include "rtl/WholeFile.h"
 #include "ripper/DiskOutput.h"
@@ -72,7 +71,6 @@ struct TJobResult {
   ripper::TRipSummary Summary;
   std::vector<std::string> Shared;          // pieces stored once with another archive's
   std::unique_ptr<TPlayableCopier> Copier;  // with a gallery or playable copies
-  std::string Sha256;                       // with a catalogue: the archive's, once ripped
 };
 
 struct TJob {
@@ -190,7 +188,7 @@ void TPlanner::PlanZipFile(TJob& Job) {
 // Only a whole rip is catalogued: another run completes the rest.
 void Record(TJob& Job, TBatchCatalogue* Catalogue) {
   TJobResult& r = *Job.Result;
-  if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Sha256, r.Summary, r.Copier.get(), r.Shared);
+  if (Catalogue && !r.Summary.Cancelled) Catalogue->Record(Job.Path, r.Summary, r.Copier.get(), r.Shared);
 }
 
 // A rip into folders hands its pieces over unnamed (Unsynced), to be named by CommitJob.
@@ -241,14 +239,6 @@ void RunJob(TJob& Job, const TRipOptions& O, bool ZipIntoFolder, TBatchCatalogue
     request.Utf8Names = true;  // the tool's text is UTF-8 on every system
     request.Unsynced = &Unsynced;
     ripper::RipRun(request, engine, frontEnd, &r.Summary);
-    if (Catalogue && frontEnd.Refusal().empty() && !r.Summary.Cancelled) {
-      // Hashed here, by the rip's own thread, while the archive's bytes are still in the cache:
-      // the catalogue's one writer has enough to do. One that cannot be read now is hashed there.
-      try {
-        r.Sha256 = rtl::Sha256OfFile(Job.Path);
-      } catch (const std::exception&) {
-      }
-    }
     if (!frontEnd.Refusal().empty()) Job.Error = frontEnd.Refusal();
     else if (!Unsynced) Record(Job, Catalogue);
   } catch (const std::exception& e) {

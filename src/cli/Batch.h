@@ -22,10 +22,9 @@ public:
   virtual std::optional<ripper::TRipSummary> Unchanged(const std::string& Archive, const rtl::TFileInfo& File,
                                                        bool Records) = 0;
   // Keeps the rip of the archive, with the playable copies that Copier made, when one did;
-  // Shared gets the pieces it stored once with another's. Sha256 is the archive's, taken when it
-  // was ripped (empty: the archive is hashed again).
-  virtual void Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& Summary,
-                      const TPlayableCopier* Copier, std::vector<std::string>& Shared) = 0;
+  // Shared gets the pieces it stored once with another's.
+  virtual void Record(const std::string& Archive, ripper::TRipSummary& Summary, const TPlayableCopier* Copier,
+                      std::vector<std::string>& Shared) = 0;
   // Returns once every rip kept is in the catalogue, with the errors since the last call: each
   // with the archive as Record was given it, or with none for a commit's (which loses several).
   virtual std::vector<std::pair<std::string, std::string>> Flush() = 0;

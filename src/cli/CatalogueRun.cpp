@@ -108,13 +108,17 @@ TRunCatalogue::TRunCatalogue(const TRipOptions& Options)
       FForce(Options.Force),
       FDedupe(Options.Dedupe),
       FLookups(std::make_unique<catalogue::TCatalogue>(Options.Catalogue, catalogue::TCatalogue::TUse::Look)),
-      FWriter(std::make_unique<catalogue::TWriter>(*FCatalogue, FLock)) {}
+      FWriter(std::make_unique<catalogue::TWriter>(*FCatalogue, FLock)) {
+  FCatalogued = FLookups->HasArchives(FOptions);
+}
 
 TRunCatalogue::~TRunCatalogue() = default;
 
 std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& Archive, const rtl::TFileInfo& File,
                                                             bool Records) {
-  if (FForce) return std::nullopt;
+  // Only what was catalogued before the run can be unchanged: a catalogue that then held no rip
+  // with these options is not asked.
+  if (FForce || !FCatalogued) return std::nullopt;
   const TArchiveFile file = FileOf(Archive, File);
   std::optional<std::int64_t> id;
   {
@@ -148,11 +152,11 @@ std::optional<ripper::TRipSummary> TRunCatalogue::Unchanged(const std::string& A
   return s;
 }
 
-catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const std::string& Sha256,
-                                            const ripper::TRipSummary& S, const TMadeCopies& Copies) const {
+catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const ripper::TRipSummary& S,
+                                            const TMadeCopies& Copies) const {
   catalogue::TArchiveRow row;
   row.File = FileOf(Archive);
-  row.Sha256 = !Sha256.empty() ? Sha256 : rtl::Sha256OfFile(Archive);
+  row.Sha256 = rtl::Sha256OfFile(Archive);
   row.Vendor = S.Vendor;
   row.Name = S.Name;
   row.Version = S.Version;
@@ -198,16 +202,16 @@ catalogue::TArchiveRow TRunCatalogue::RowOf(const std::string& Archive, const st
   return row;
 }
 
-void TRunCatalogue::Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& S,
-                           const TPlayableCopier* Copier, std::vector<std::string>& Shared) {
+void TRunCatalogue::Record(const std::string& Archive, ripper::TRipSummary& S, const TPlayableCopier* Copier,
+                           std::vector<std::string>& Shared) {
   TMadeCopies copies = MadeCopies(S, Copier);
   // Pieces inside a new archive stay there: their records are made and written on the writer's
   // thread, from a copy of what they are made of, while the rips go on.
   if (!FDedupe || !S.Archive.empty())
-    return FWriter->Hand([this, Archive, Sha256, S = RecordedPart(S), Copies = std::move(copies)] {
-      return RowOf(Archive, Sha256, S, Copies);
+    return FWriter->Hand([this, Archive, S = RecordedPart(S), Copies = std::move(copies)] {
+      return RowOf(Archive, S, Copies);
     }, Archive);
-  catalogue::TArchiveRow row = RowOf(Archive, Sha256, S, copies);
+  catalogue::TArchiveRow row = RowOf(Archive, S, copies);
   // Files give way to the first copy of their bytes.
   std::lock_guard<std::mutex> lock(FLock);
   for (size_t i = 0; i < S.Records.size(); ++i) {

@@ -32,23 +32,25 @@ public:
                                                bool Records) override;
   // Stores the pieces whose bytes another archive's rip holds once (with --dedupe), pointing
   // the summary at them, and records the archive's rip in one transaction. Shared gets the
-  // pieces that now share another's bytes. Without --dedupe, the records are made and written on
-  // the writer's thread, and Flush tells what could not be.
-  void Record(const std::string& Archive, const std::string& Sha256, ripper::TRipSummary& Summary,
-              const TPlayableCopier* Copier, std::vector<std::string>& Shared) override;
+  // pieces that now share another's bytes. Without --dedupe, the records are made (the archive
+  // hashed) and written on the writer's thread, and Flush tells what could not be.
+  void Record(const std::string& Archive, ripper::TRipSummary& Summary, const TPlayableCopier* Copier,
+              std::vector<std::string>& Shared) override;
   std::vector<std::pair<std::string, std::string>> Flush() override;
 
 private:
   // The records of the archive's rip, with the copies made of its pieces; from any thread.
-  // The archive is hashed when Sha256 is empty.
-  catalogue::TArchiveRow RowOf(const std::string& Archive, const std::string& Sha256,
-                               const ripper::TRipSummary& Summary, const TMadeCopies& Copies) const;
+  catalogue::TArchiveRow RowOf(const std::string& Archive, const ripper::TRipSummary& Summary,
+                               const TMadeCopies& Copies) const;
 
   std::unique_ptr<catalogue::TCatalogue> FCatalogue;
   std::string FOptions, FOutputFolder;
   ripper::TScanMode FScan;
   ripper::TOutputMode FMode;
   bool FForce = false, FDedupe = false;
+  // Whether the catalogue held archives ripped with these options when the run began: only those
+  // can be found unchanged.
+  bool FCatalogued = false;
   std::mutex FLock;  // guards FCatalogue: one writer
   // Which archives need no rip is asked as their turns come: those lookups wait for no writing.
   std::unique_ptr<catalogue::TCatalogue> FLookups;
