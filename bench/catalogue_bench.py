@@ -15,8 +15,8 @@ machine's pace over the minutes of a run moves alike.
 Each rip writes onto an ext4 file system of its own, made for it on a loop device over a file in
 build/bench/ (on this disk, written past the page cache): a file system that fills, or has just
 freed many inodes, makes its next rips slower, whichever kind they are. That takes root,
-losetup and mkfs.ext4; without them (or with --no-fresh-fs) the rips go to folders under
-build/bench/catalogue/, removed at the end.
+losetup and mkfs.ext4; without them (or with --no-fresh-fs) each rip goes to a folder of its
+own under build/bench/catalogue/, removed after it.
 """
 import argparse
 import contextlib
